@@ -577,6 +577,7 @@ int Process(const Request &r) {
 
     auto records = std::make_unique<TKavRecords>();
     auto windows = std::make_unique<ProcessWindows>();
+    ApplyRulesOnCreation(windows->Options);
     SetProcessOptions(r, windows->Options);
     windows->Map.Visible = r.kind == Request::Kind::Map;
     windows->Section.Visible = !windows->Map.Visible;

@@ -72,6 +72,11 @@ void UpdateOptionRules(ProcessOptionsControls &c) {
     c.SignalType.Enabled = signal && !phase && !Selected(c.OutputFormat, kInversion);
 }
 
+void ApplyRulesOnCreation(ProcessOptionsControls &controls) {
+    UpdateLimitControls(controls);
+    UpdateOptionRules(controls);
+}
+
 void OnOutputUnitsClick(ProcessOptionsControls &controls) {
     UpdateLimitControls(controls);
     UpdateOptionRules(controls);
@@ -126,6 +131,29 @@ void StepProcessingStep(EditState &step, bool up, char separator) {
         step.Text = FormatGeneral(value + 0.1, separator);
     else if (value > 0.1)
         step.Text = FormatGeneral(value - 0.1, separator);
+}
+
+void StepSpinField(EditState &field, SpinLimits limits, bool up) {
+    long long value = ParseInteger(field.Text);
+    value += up ? 1 : -1;
+    if (value > limits.Max) value = limits.Max;
+    if (value < limits.Min) value = limits.Min;
+    field.Text = std::to_string(value);
+}
+
+void ClampField(EditState &field, SpinLimits limits) {
+    const long long value = ParseInteger(field.Text);
+    if (value > limits.Max)
+        field.Text = std::to_string(limits.Max);
+    else if (value < limits.Min)
+        field.Text = std::to_string(limits.Min);
+}
+
+bool ClampLineNumberOnEnter(SectionProcessFields &section) {
+    long long value = 0;
+    if (!TryParseInteger(section.LineNumber.Text, value)) return false;
+    ClampField(section.LineNumber, section.LineLimits);
+    return true;
 }
 
 void SaveOptionSnapshot(const ProcessOptionsControls &c, OptionSnapshot &s, char separator) {

@@ -194,6 +194,32 @@ TEST_F(Collection, InitialControlsGiveTheDefaultOptions) {
     EXPECT_DOUBLE_EQ(o.Calibration[9].Frequencies[14], 2.5);
 }
 
+// The window as created obeys the rules before the first click: the apparent
+// units it starts on convert with the phase correction, as every later run with
+// the same visible choices does.
+TEST_F(Collection, RulesHoldFromCreationSoTheFirstRunMatchesLaterOnes) {
+    ApplyRulesOnCreation(windows.Options);
+    const ProcessOptionsControls &c = windows.Options;
+    for (const CheckState *box : {&c.PhaseCorrection, &c.CurrentNorm, &c.MinusAir})
+        EXPECT_EQ(*box, (CheckState{true, false}));
+    EXPECT_EQ(c.Freq2Norm, (CheckState{false, false}));
+    EXPECT_TRUE(c.AppLimits.Enabled);
+    EXPECT_FALSE(c.AppMin.Enabled);
+    EXPECT_FALSE(c.SignalType.Enabled);
+    Collect();
+    const TKavOptions first = records.Options;
+    EXPECT_TRUE(first.PhaseCorrection);
+
+    // A click on the units already shown changes nothing a run reads.
+    windows.Options.OutputUnits.ItemIndex = 2;
+    OnOutputUnitsClick(windows.Options);
+    Collect();
+    EXPECT_EQ(records.Options.PhaseCorrection, first.PhaseCorrection);
+    EXPECT_EQ(records.Options.CurrentNorm, first.CurrentNorm);
+    EXPECT_EQ(records.Options.MinusAir, first.MinusAir);
+    EXPECT_EQ(records.Options.Freq2Norm, first.Freq2Norm);
+}
+
 TEST_F(Collection, BoxesCountOnlyWhileEnabledAndValuesOnlyWhileSwitchedOn) {
     windows.Common.XMirror = {true, false};
     windows.Common.YMirror = {true, true};

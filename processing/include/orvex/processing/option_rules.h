@@ -19,6 +19,13 @@ void UpdateLimitControls(ProcessOptionsControls &controls);
 // last item), and enables "Signal Type" only where it means something.
 void UpdateOptionRules(ProcessOptionsControls &controls);
 
+// A Process Options window as it is created: its initial states are brought in
+// line with both rule sets once, before any click. Without it, the initial
+// apparent units would run without the phase correction the rules lock on for
+// them, and the first map would differ from every later one with the same
+// visible choices. The window and the command line both start from here.
+void ApplyRulesOnCreation(ProcessOptionsControls &controls);
+
 // "Output Units" clicked: both rule sets. The window then rebuilds the output name.
 void OnOutputUnitsClick(ProcessOptionsControls &controls);
 
@@ -54,6 +61,21 @@ void StepMargin(EditState &margin, bool up, char separator);
 // The X or Y step spin button of the Common Process window: up adds 0.1, down
 // subtracts 0.1 unless the value is already 0.1 or less.
 void StepProcessingStep(EditState &step, bool up, char separator);
+
+// An integer field's spin button: one up or down, kept within its limits. A
+// text that is not an integer raises ConversionError and stays as it is.
+void StepSpinField(EditState &field, SpinLimits limits, bool up);
+
+// A station, line or number field the user leaves: a value above the limits
+// becomes the upper limit, otherwise one below becomes the lower. A text that
+// is not an integer raises ConversionError and stays as typed.
+void ClampField(EditState &field, SpinLimits limits);
+
+// Enter in the Section Process window's "Line Number": the field clamped to the
+// line limits. A text that is not an integer stays as typed and the answer is
+// false; the window then warns with kWrongStationNumber.
+inline constexpr const char *kWrongStationNumber = "Wrong Format of Station Number";
+bool ClampLineNumberOnEnter(SectionProcessFields &section);
 
 // What Cancel of the Process Options window gives back: the units, the
 // component, the side files and switches of the corrections, and the

@@ -16,6 +16,7 @@ namespace orvex {
 struct CheckState {
     bool Checked = false;
     bool Enabled = true;
+    bool operator==(const CheckState &) const = default;
 };
 
 // Fourteen check boxes, one per frequency, unticked and disabled.
@@ -36,6 +37,7 @@ struct ChoiceState {
 struct EditState {
     std::string Text;
     bool Enabled = true;
+    bool operator==(const EditState &) const = default;
 };
 
 // The Process Options window.
@@ -106,6 +108,14 @@ struct SpinLimits {
     int Min = 0;
     int Max = 1000;
 };
+
+// The fixed limits of the spin buttons of the option and frequency fields.
+inline constexpr SpinLimits kFrequencyLimits{1, 14};
+inline constexpr SpinLimits kNumLevelsLimits{5, 500};
+inline constexpr SpinLimits kFilterPointsLimits{3, 9};
+inline constexpr SpinLimits kFilterDegreeLimits{10, 100};
+inline constexpr SpinLimits kMajorIntervalLimits{1, 32767};
+inline constexpr SpinLimits kGridNodesLimits{2, 32767};
 
 // The Map Process window.
 struct MapProcessFields {
