@@ -1,14 +1,21 @@
 // The workbench: creates its windows, opens the surveys named on the command
 // line and runs until the main window closes.
-//   orvex [--screenshot FILE] [--no-map-server] [survey files...]
+//   orvex [--screenshot FILE] [--screenshot-process map|section FILE]
+//         [--no-map-server] [survey files...]
 // --screenshot writes a picture of the main window to FILE once the surveys
-// are open and ends the program (for the documentation). --no-map-server, or
-// ORVEX_NO_MAP_SERVER=1 in the environment, starts the program as if the map
-// server could not be created.
+// are open and ends the program (for the documentation). --screenshot-process
+// instead chooses Map or Section Process, loads the first survey into the
+// Common Process window, opens Process Options and pictures the whole screen.
+// --no-map-server, or ORVEX_NO_MAP_SERVER=1 in the environment, starts the
+// program as if the map server could not be created.
 #include "orvex/app/error_handler.h"
 #include "orvex/app/qt_prompts.h"
 #include "orvex/app/workbench.h"
 
+#include "orvex/processing_ui/proc_opt_form.h"
+
+#include <QAction>
+#include <QScreen>
 #include <QTimer>
 
 #include <cstdio>
@@ -23,13 +30,16 @@ int main(int argc, char **argv) {
     QApplication::setWindowIcon(QIcon(":/icons/orvex.svg"));
 
     std::vector<std::string> files;
-    QString screenshot;
+    QString screenshot, processKind;
     bool noMapServer = MapServerSwitchedOffByEnvironment();
     const QStringList arguments = QApplication::arguments();
     for (int i = 1; i < arguments.size(); ++i) {
         if (arguments[i] == "--screenshot" && i + 1 < arguments.size())
             screenshot = arguments[++i];
-        else if (arguments[i] == kNoMapServerSwitch)
+        else if (arguments[i] == "--screenshot-process" && i + 2 < arguments.size()) {
+            processKind = arguments[++i];
+            screenshot = arguments[++i];
+        } else if (arguments[i] == kNoMapServerSwitch)
             noMapServer = true;
         else
             files.push_back(arguments[i].toStdString());
@@ -44,10 +54,25 @@ int main(int argc, char **argv) {
 
     // Files open once the event loop runs, as if chosen in the Open dialog.
     QTimer::singleShot(0, &main, [&] {
-        RunCommand(prompts, [&] { main.OpenFiles(files); });
+        if (!processKind.isEmpty()) {
+            const char *command =
+                processKind == "section" ? "Action_SectionProcess" : "Action_MapProcess";
+            main.findChild<QAction *>(command)->trigger();
+            if (!files.empty())
+                RunCommand(prompts, [&] { workbench.Processing().LoadSurvey(files.front()); });
+            if (QWidget *options = workbench.Window(ToolWindow::ProcessOptions)) {
+                options->show();
+                static_cast<TProcOptForm *>(options)->ShowPage(TProcOptForm::MainPage);
+            }
+        } else {
+            RunCommand(prompts, [&] { main.OpenFiles(files); });
+        }
         if (screenshot.isEmpty()) return;
         QTimer::singleShot(700, &main, [&] {
-            const bool saved = main.grab().save(screenshot);
+            const bool saved =
+                (processKind.isEmpty() ? main.grab()
+                                       : QGuiApplication::primaryScreen()->grabWindow(0))
+                    .save(screenshot);
             if (!saved) std::fprintf(stderr, "cannot write %s\n", qPrintable(screenshot));
             QApplication::exit(saved ? 0 : 1);
         });

@@ -1,14 +1,52 @@
 #include "orvex/app/workbench.h"
 
 #include "orvex/app/about_form.h"
+#include "orvex/app/error_handler.h"
+#include "orvex/app/process_forms.h"
 #include "orvex/app/view_form.h"
 #include "orvex/processing/calibration.h"
+#include "orvex/processing/collect_options.h"
+#include "orvex/processing_ui/proc_opt_form.h"
 
 #include "mapengine/server_window.h"
 
 #include <QWidget>
 
 namespace orvex {
+
+namespace {
+
+// The Process Options window over the session's option controls; the tool
+// commands select its "Output Format" through it.
+QWidget *NewProcOptForm(TWorkbench &workbench) {
+    ProcessingSession &session = workbench.Processing();
+    ProcOptHost host;
+    host.Run = [&session](const std::function<void()> &handler) {
+        RunCommand(session.Environment.Messages, handler);
+    };
+    host.RepaintAll = [&session] { session.RepaintAll(); };
+    host.OutputNameChanged = [&session] { session.BuildOutputName(); };
+    host.CollectOptions = [&session] {
+        CollectOptions(session.Engine, session.Windows, session.Environment);
+    };
+    host.SurveyLoaded = [&session] { return session.SurveyLoaded(); };
+    host.SurferAvailable = [&session] { return session.Environment.SurferAvailable; };
+    const auto window = [&workbench](ToolWindow which) {
+        return [&workbench, which] { return workbench.Window(which); };
+    };
+    host.CommonProcess = window(ToolWindow::CommonProcess);
+    host.CreateMaps = window(ToolWindow::CreateMaps);
+    host.MapProcess = window(ToolWindow::MapProcess);
+    host.SectionProcess = window(ToolWindow::SectionProcess);
+    host.DecimalSeparator = session.Separator();
+    auto *form = new TProcOptForm(session.Windows, std::move(host));
+    session.AddView([form] { form->Repaint(); });
+    workbench.MainForm().SetOutputFormatHook(
+        [form](int entry) { form->SelectOutputFormat(entry); });
+    return form;
+}
+
+} // namespace
 
 ToolWindowFactories BuiltToolWindows() {
     ToolWindowFactories factories;
@@ -20,6 +58,19 @@ ToolWindowFactories BuiltToolWindows() {
     factories[static_cast<size_t>(ToolWindow::About)] = [](TWorkbench &) -> QWidget * {
         return new TAboutForm;
     };
+    // The processing windows, views over the workbench's processing session.
+    factories[static_cast<size_t>(ToolWindow::ProcessOptions)] = [](TWorkbench &workbench) {
+        return NewProcOptForm(workbench);
+    };
+    factories[static_cast<size_t>(ToolWindow::MapProcess)] = [](TWorkbench &workbench) {
+        return static_cast<QWidget *>(new TForm_MapProcess(workbench, workbench.Processing()));
+    };
+    factories[static_cast<size_t>(ToolWindow::SectionProcess)] = [](TWorkbench &workbench) {
+        return static_cast<QWidget *>(new TForm_SectionProcess(workbench, workbench.Processing()));
+    };
+    factories[static_cast<size_t>(ToolWindow::CommonProcess)] = [](TWorkbench &workbench) {
+        return static_cast<QWidget *>(new TForm_CommonProcess(workbench, workbench.Processing()));
+    };
     return factories;
 }
 
@@ -30,7 +81,15 @@ double EngineChannelFrequency(const TKavRecords &engine, int32_t deviceNumber, i
 }
 
 TWorkbench::TWorkbench(Prompts &prompts, ToolWindowFactories factories, SurferFactory mapServer)
-    : prompts_(prompts), factories_(std::move(factories)), mapServer_(std::move(mapServer)) {}
+    : prompts_(prompts), factories_(std::move(factories)), mapServer_(std::move(mapServer)),
+      processing_(std::make_unique<ProcessingSession>(engine_, prompts_, surfer_)) {
+    processing_->ShowMapServer = [this] {
+        if (!serverWindow_) return;
+        serverWindow_->show();
+        serverWindow_->raise();
+        serverWindow_->activateWindow();
+    };
+}
 
 TWorkbench::~TWorkbench() {
     // Tool windows first: they may refer to the main window.
@@ -59,10 +118,13 @@ void TWorkbench::CreateWindows() {
 }
 
 void TWorkbench::ConnectMapServer() {
-    // Without a server, the Process Options window (once it is built) hides its
-    // "SurfOpt" and "SurfPage" pages here as well.
-    const bool available =
-        ConnectSurfer(surfer_, mapServer_, prompts_, [this] { main_->SetSurferAvailable(false); });
+    // Without a server the Process Options window hides its map-server pages.
+    const bool available = ConnectSurfer(surfer_, mapServer_, prompts_, [this] {
+        main_->SetSurferAvailable(false);
+        if (auto *options = dynamic_cast<TProcOptForm *>(Window(ToolWindow::ProcessOptions)))
+            options->SetMapServerPages(false);
+    });
+    processing_->SetSurferAvailable(available);
     if (!available) return;
     main_->SetSurferAvailable(true);
     if (auto *own = dynamic_cast<MapEngineSurfer *>(surfer_.Application.get()))

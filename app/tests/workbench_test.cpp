@@ -23,6 +23,8 @@
 
 #include <gtest/gtest.h>
 
+#include <set>
+
 using namespace orvex;
 
 namespace {
@@ -66,7 +68,10 @@ TEST_F(WorkbenchTest, ShippedWindowsAndTheAboutBox) {
     TWorkbench workbench(prompts);
     workbench.CreateWindows();
     for (const ToolWindowInfo &info : kStartupOrder) {
-        const bool built = info.window == ToolWindow::View || info.window == ToolWindow::About;
+        const std::set<ToolWindow> shipped = {
+            ToolWindow::View,       ToolWindow::About,          ToolWindow::ProcessOptions,
+            ToolWindow::MapProcess, ToolWindow::SectionProcess, ToolWindow::CommonProcess};
+        const bool built = shipped.count(info.window) > 0;
         EXPECT_EQ(workbench.Window(info.window) != nullptr, built) << info.className;
     }
     auto *about = qobject_cast<TAboutForm *>(workbench.Window(ToolWindow::About));

@@ -133,6 +133,26 @@ void StepProcessingStep(EditState &step, bool up, char separator) {
         step.Text = FormatGeneral(value - 0.1, separator);
 }
 
+void OnGPSCoordClick(MapProcessFields &map) {
+    map.CoordFile.Enabled = !map.GPSCoord.Checked;
+}
+
+void OnSectionDirectionClick(SectionProcessFields &s, bool alongLine) {
+    s.AlongLine = alongLine;
+    s.LineNumber.Enabled = s.MinStation.Enabled = s.MaxStation.Enabled = alongLine;
+    s.StationNumber.Enabled = s.MinLine.Enabled = s.MaxLine.Enabled = !alongLine;
+}
+
+void OnSectionWindowShown(ProcessWindows &windows) {
+    windows.Section.Visible = true;
+    windows.Common.YMirror.Enabled = false;
+}
+
+void OnSectionWindowClosed(ProcessWindows &windows, bool surveyLoaded) {
+    windows.Section.Visible = false;
+    if (surveyLoaded) windows.Common.YMirror.Enabled = true;
+}
+
 void StepSpinField(EditState &field, SpinLimits limits, bool up) {
     long long value = ParseInteger(field.Text);
     value += up ? 1 : -1;

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "orvex/app/main_form.h"
+#include "orvex/app/processing_session.h"
 #include "orvex/app/tool_windows.h"
 #include "orvex/processing/kav_records.h"
 #include "orvex/prompts.h"
@@ -59,6 +60,8 @@ public:
     Prompts &UserPrompts() { return prompts_; }
     // The references to the map server's objects; no application without a server.
     SurferContext &Surfer() { return surfer_; }
+    // The processing windows' records and runs over the engine's survey object.
+    ProcessingSession &Processing() { return *processing_; }
     // The map server's window, while there is a server of our own.
     map::ServerWindow *ServerWindow() const { return serverWindow_.get(); }
 
@@ -70,6 +73,7 @@ private:
     SurferFactory mapServer_;
     TKavRecords engine_;
     SurferContext surfer_;
+    std::unique_ptr<ProcessingSession> processing_;
     std::unique_ptr<map::ServerWindow> serverWindow_; // destroyed before the server it shows
     std::unique_ptr<TMainForm> main_;
     std::array<QWidget *, kToolWindowCount> windows_{};

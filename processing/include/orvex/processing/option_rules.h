@@ -62,6 +62,21 @@ void StepMargin(EditState &margin, bool up, char separator);
 // subtracts 0.1 unless the value is already 0.1 or less.
 void StepProcessingStep(EditState &step, bool up, char separator);
 
+// "GPS Coord" of the Map Process window clicked: the coordinate-file edit, its
+// button and label are enabled exactly while the box is clear.
+void OnGPSCoordClick(MapProcessFields &map);
+
+// "Along Line Section" or "Across Line Section" clicked: the number field and
+// the range of the chosen direction are enabled, those of the other disabled.
+// The window then rebuilds the output name.
+void OnSectionDirectionClick(SectionProcessFields &section, bool alongLine);
+
+// The Section Process window shown or closed: "Y Mirror" of the Common Process
+// window is disabled while it is shown and enabled again on close once a
+// survey is loaded.
+void OnSectionWindowShown(ProcessWindows &windows);
+void OnSectionWindowClosed(ProcessWindows &windows, bool surveyLoaded);
+
 // An integer field's spin button: one up or down, kept within its limits. A
 // text that is not an integer raises ConversionError and stays as it is.
 void StepSpinField(EditState &field, SpinLimits limits, bool up);
