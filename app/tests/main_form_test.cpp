@@ -333,30 +333,15 @@ TEST_F(MainFormTest, SaveAsWritesTheMarkedCopyAndReopensIt) {
     EXPECT_EQ(form.ActiveEditData()->windowTitle(), "");
 }
 
+// The processing commands with their real windows are tested with the workbench.
 TEST_F(MainFormTest, ToolCommandsHandTheScreenToTheirWindows) {
-    QWidget common, communication, relief, options;
-    std::vector<int> formats;
-    form.SetOutputFormatHook([&](int entry) { formats.push_back(entry); });
-    form.SetToolWindow(ToolWindow::CommonProcess, &common);
+    QWidget communication, relief;
     form.SetToolWindow(ToolWindow::Communication, &communication);
     form.SetToolWindow(ToolWindow::ReliefSection, &relief);
     Show();
-
-    Action("Action_MapProcess")->trigger();
-    EXPECT_EQ(form.ProcessKind(), 0);
-    Action("Action_DiagramProcess")->trigger();
-    EXPECT_EQ(form.ProcessKind(), 1);
-    EXPECT_EQ(formats, (std::vector<int>{0, 1}));
-    EXPECT_FALSE(form.isVisible());
-    EXPECT_TRUE(common.isVisible());
-    common.close();
-    EXPECT_TRUE(form.isVisible());
-    Action("Action_MapProcess")->trigger();
-    EXPECT_EQ(form.ProcessKind(), 0);
-    Action("Action_SectionProcess")->trigger();
-    EXPECT_EQ(form.ProcessKind(), 1);
-    EXPECT_EQ(formats, (std::vector<int>{0, 1, 0, 0}));
-    common.close();
+    // No processing windows: their commands wait for them.
+    EXPECT_FALSE(Action("Action_MapProcess")->isEnabled());
+    EXPECT_FALSE(Action("Action_ProcessOptions")->isEnabled());
 
     Action("Action_Communication")->trigger();
     EXPECT_FALSE(form.isVisible());
@@ -377,27 +362,6 @@ TEST_F(MainFormTest, ToolCommandsHandTheScreenToTheirWindows) {
     EXPECT_TRUE(relief.isVisible());
     relief.close();
     EXPECT_TRUE(form.isVisible());
-
-    // Process Options is shown modally and the command waits until it closes.
-    form.SetToolWindow(ToolWindow::ProcessOptions, &options);
-    bool modal = false;
-    QTimer::singleShot(0, &options, [&] {
-        modal = options.isVisible() && options.isModal();
-        options.close();
-    });
-    Action("Action_ProcessOptions")->trigger();
-    EXPECT_TRUE(modal);
-    EXPECT_FALSE(options.isVisible());
-    EXPECT_TRUE(form.isVisible());
-
-    // Ctrl+S is Section Process: Save As, which has it too, is disabled.
-    formats.clear();
-    form.activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
-    QTest::keyClick(&form, Qt::Key_S, Qt::ControlModifier);
-    EXPECT_EQ(formats, std::vector<int>{0});
-    EXPECT_TRUE(common.isVisible());
-    common.close();
 }
 
 TEST_F(MainFormTest, WindowArrangements) {

@@ -132,6 +132,30 @@ TEST_F(ProcessWindowsTest, ToolCommandsOpenTheHubWithItsProcessWindow) {
     EXPECT_TRUE(prompts.messages.empty()) << prompts.Texts().front();
 }
 
+TEST_F(ProcessWindowsTest, ProcessOptionsIsModalAndCtrlSIsSectionProcess) {
+    TMainForm &main = workbench.MainForm();
+    auto *options = static_cast<TProcOptForm *>(Window(ToolWindow::ProcessOptions));
+    bool modal = false;
+    QTimer::singleShot(0, options, [&] {
+        modal = options->isVisible() && options->isModal();
+        options->findChild<QPushButton *>("Button_Cancel")->click();
+    });
+    Command("Action_ProcessOptions");
+    EXPECT_TRUE(modal);
+    EXPECT_FALSE(options->isVisible());
+    EXPECT_TRUE(main.isVisible());
+    EXPECT_EQ(options->CurrentPage(), TProcOptForm::ScaleCoefPage) << "first shown on Scale Coef";
+
+    // Ctrl+S is Section Process: Save As, which has it too, is disabled.
+    main.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&main));
+    QTest::keyClick(&main, Qt::Key_S, Qt::ControlModifier);
+    EXPECT_EQ(main.ProcessKind(), 1);
+    EXPECT_TRUE(Window(ToolWindow::SectionProcess)->isVisible());
+    Window(ToolWindow::CommonProcess)->close();
+    EXPECT_TRUE(prompts.messages.empty());
+}
+
 TEST_F(ProcessWindowsTest, LoadingFillsTheWindowsAndTheOutputNameFollowsTheOptions) {
     Command("Action_MapProcess");
     prompts.openPicks.push_back({}); // cancelled: nothing changes
@@ -304,10 +328,12 @@ class EndToEnd : public ProcessWindowsTest {
 protected:
     // orvex-process on the same survey in the same folder; its files are
     // moved aside so the windows write theirs in the same place.
-    std::map<std::string, std::string> Twin(const std::string &arguments) {
-        const auto outcome = orvex::testing::RunTool(
-            std::string(ORVEX_BIN_DIR) + "/orvex-process " + survey + " " + arguments,
-            scratch / "twin.err");
+    std::map<std::string, std::string> Twin(const std::string &arguments,
+                                            const std::string &input = "") {
+        const auto outcome =
+            orvex::testing::RunTool(std::string(ORVEX_BIN_DIR) + "/orvex-process " +
+                                        (input.empty() ? survey : input) + " " + arguments,
+                                    scratch / "twin.err");
         EXPECT_EQ(outcome.status, 0) << outcome.err;
         std::map<std::string, std::string> files = Written(scratch.path());
         for (const auto &[name, bytes] : files)
@@ -416,6 +442,56 @@ TEST_F(EndToEnd, SoundingCurveBatchAcrossLinesWithProgress) {
     EXPECT_EQ(Text(ToolWindow::SectionProcess, "Edit_Section_StationNumber"), "49");
     ExpectSame(twin, Windows());
     EXPECT_EQ(twin.size(), 10u) << "five stations, a table and a log each";
+    Window(ToolWindow::CommonProcess)->close();
+}
+
+TEST_F(EndToEnd, MapBatchFromFrequencyTwelve) {
+    const auto twin = Twin("--freq 12 --all");
+
+    Command("Action_MapProcess");
+    Load(survey);
+    Find<QCheckBox>(ToolWindow::CommonProcess, "CheckBox_UseSurfer")->click();
+    Spin(ToolWindow::MapProcess, "UpDown_Map_OrtGrid_NFreq", true, 11);
+    Find<QCheckBox>(ToolWindow::MapProcess, "CheckBox_AllFreq")->click();
+    Find<QPushButton>(ToolWindow::MapProcess, "Button_MapProcess")->click();
+    EXPECT_EQ(prompts.Texts(),
+              std::vector<std::string>{"Data Processing is Successfully Complited!"});
+    ExpectSame(twin, Windows());
+    EXPECT_EQ(twin.size(), 3u) << "frequencies 12, 13 and 14 only";
+    Window(ToolWindow::CommonProcess)->close();
+}
+
+TEST_F(EndToEnd, ChaoticMapPlacedFromACoordinateFile) {
+    const std::string chaotic = scratch / "demo_chaotic.kav";
+    fs::copy_file(std::string(ORVEX_DATA_DIR) + "/demo/demo_chaotic.kav", chaotic);
+    fs::create_directory(scratch / "crd");
+    const std::string crd = scratch / "crd/demo_chaotic.crd";
+    fs::copy_file(std::string(ORVEX_DATA_DIR) + "/demo/demo_chaotic.crd", crd);
+    const auto twin = Twin("--freq 2 --coord-file " + crd, chaotic);
+
+    Command("Action_MapProcess");
+    Load(chaotic);
+    EXPECT_EQ(Text(ToolWindow::CommonProcess, "Edit_MeasGridType"), "Chaotic");
+    EXPECT_EQ(Text(ToolWindow::CommonProcess, "Edit_DataInfo"), "0 -:- 319");
+    EXPECT_FALSE(Find<QLineEdit>(ToolWindow::CommonProcess, "Edit_XStep")->isEnabled());
+    EXPECT_TRUE(
+        Find<QRadioButton>(ToolWindow::MapProcess, "RadioButton_Map_ChaoticGrid")->isChecked());
+    EXPECT_FALSE(Find<QLineEdit>(ToolWindow::MapProcess, "Edit_Map_MinStation")->isEnabled());
+    Find<QCheckBox>(ToolWindow::CommonProcess, "CheckBox_UseSurfer")->click();
+    EXPECT_FALSE(Find<QLineEdit>(ToolWindow::MapProcess, "Edit_Map_CoordFile")->isEnabled());
+    Find<QCheckBox>(ToolWindow::MapProcess, "CheckBox_GPSCoord")->click();
+    EXPECT_TRUE(Find<QLineEdit>(ToolWindow::MapProcess, "Edit_Map_CoordFile")->isEnabled());
+    Spin(ToolWindow::MapProcess, "UpDown_Map_ChaoticGrid_NFreq", true);
+    Find<QPushButton>(ToolWindow::MapProcess, "Button_MapProcess")->click();
+    EXPECT_EQ(prompts.Texts(), std::vector<std::string>{"The Coordinate File is not Specified!"});
+    prompts.messages.clear();
+    prompts.openPicks.push_back({crd});
+    Find<QPushButton>(ToolWindow::MapProcess, "SpeedButton_Map_CoordFile")->click();
+    EXPECT_EQ(prompts.dialogs.back().filter, "Coordinates File (*.crd)|*.crd");
+    Find<QPushButton>(ToolWindow::MapProcess, "Button_MapProcess")->click();
+    EXPECT_EQ(prompts.Texts(),
+              std::vector<std::string>{"Data Processing is Successfully Completed!"});
+    ExpectSame(twin, Windows());
     Window(ToolWindow::CommonProcess)->close();
 }
 
