@@ -8,6 +8,7 @@
 #include "orvex/survey/edit_data_form.h"
 #include "orvex/survey/legacy.h"
 #include "orvex/testing/qt_application.h"
+#include "orvex/testing/run_tool.h"
 #include "orvex/testing/scratch_dir.h"
 
 #include "mapengine/server_window.h"
@@ -216,4 +217,13 @@ TEST_F(WorkbenchTest, WithTheMapServerItsCommandsAndWindowAreThere) {
     EXPECT_TRUE(window->isVisible());
     EXPECT_EQ(window->TabCount(), 1);
     window->close();
+}
+
+TEST(Program, IsBoundToItsThreeLibrariesWhenLoaded) {
+    orvex::testing::ScratchDir scratch;
+    const auto outcome = orvex::testing::RunTool(
+        "readelf -d " + std::string(ORVEX_BIN_DIR) + "/orvex", scratch / "readelf.err");
+    ASSERT_EQ(outcome.status, 0) << outcome.err;
+    for (const char *library : {"[libKavUtils.so]", "[libfieldconv.so]", "[libcurvefit.so]"})
+        EXPECT_NE(outcome.out.find(library), std::string::npos) << library;
 }
