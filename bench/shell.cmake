@@ -1,3 +1,3 @@
-if(TARGET survey_ui)
-  orvex_bench(shell_bench SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/shell_bench.cpp LIBS survey_ui)
+if(TARGET app_edit_data)
+  orvex_bench(shell_bench SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/shell_bench.cpp LIBS app_edit_data)
 endif()

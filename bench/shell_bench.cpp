@@ -3,7 +3,7 @@
 // an open adds. A worksheet addresses at most 65,536 rows, so the export runs
 // on the largest survey one holds (65,535 records) and reports its rate per cell.
 #include "KavUtils.h"
-#include "orvex/survey/edit_data_form.h"
+#include "orvex/app/edit_data_form.h"
 #include "orvex/survey/load.h"
 #include "orvex/survey/worksheet.h"
 #include "resident_memory.h"

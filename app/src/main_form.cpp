@@ -3,7 +3,7 @@
 #include "orvex/app/error_handler.h"
 #include "orvex/app/help_viewer.h"
 #include "orvex/files.h"
-#include "orvex/survey/edit_data_form.h"
+#include "orvex/app/edit_data_form.h"
 #include "orvex/survey/save.h"
 #include "orvex/survey/worksheet.h"
 #include "orvex/text.h"

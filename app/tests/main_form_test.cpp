@@ -1,7 +1,7 @@
 #include "orvex/app/help_viewer.h"
 #include "orvex/app/main_form.h"
 #include "orvex/files.h"
-#include "orvex/survey/edit_data_form.h"
+#include "orvex/app/edit_data_form.h"
 #include "orvex/survey/legacy.h"
 #include "orvex/testing/qt_application.h"
 #include "orvex/testing/scratch_dir.h"

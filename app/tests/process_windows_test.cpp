@@ -7,7 +7,7 @@
 #include "orvex/app/workbench.h"
 #include "orvex/files.h"
 #include "orvex/processing_ui/proc_opt_form.h"
-#include "orvex/survey/edit_data_form.h"
+#include "orvex/app/edit_data_form.h"
 #include "orvex/testing/qt_application.h"
 #include "orvex/testing/run_tool.h"
 #include "orvex/testing/scratch_dir.h"

@@ -5,7 +5,7 @@
 #include "orvex/app/workbench.h"
 #include "orvex/errors.h"
 #include "orvex/files.h"
-#include "orvex/survey/edit_data_form.h"
+#include "orvex/app/edit_data_form.h"
 #include "orvex/survey/legacy.h"
 #include "orvex/testing/qt_application.h"
 #include "orvex/testing/run_tool.h"

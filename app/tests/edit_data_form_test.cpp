@@ -1,5 +1,5 @@
 #include "orvex/errors.h"
-#include "orvex/survey/edit_data_form.h"
+#include "orvex/app/edit_data_form.h"
 #include "orvex/survey/legacy.h"
 #include "orvex/testing/qt_application.h"
 #include "orvex/testing/scratch_dir.h"

@@ -1,4 +1,4 @@
-#include "orvex/survey/edit_data_form.h"
+#include "orvex/app/edit_data_form.h"
 
 #include "edit_grid_view.h"
 #include "orvex/survey/load.h"
