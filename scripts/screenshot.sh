@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # Runs the workbench under a virtual X server with the demo survey open and
-# writes a picture of its main window (docs/orvex-main-window.png by default).
+# writes a picture of its main window (docs/orvex-main-window.png by default),
+# then pictures of the processing windows with the demo survey loaded
+# (docs/orvex-map-process.png, docs/orvex-section-process.png).
 # Usage: scripts/screenshot.sh [picture.png]
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
@@ -22,3 +24,9 @@ mkdir -p "$(dirname "$out")"
 QT_QPA_PLATFORM=xcb xvfb-run -a -s "-screen 0 1280x800x24" \
   "$build/bin/orvex" --screenshot "$out" data/demo/demo.kav
 echo "$out"
+for kind in map section; do
+  picture=docs/orvex-$kind-process.png
+  QT_QPA_PLATFORM=xcb xvfb-run -a -s "-screen 0 1280x800x24" \
+    "$build/bin/orvex" --screenshot-process $kind "$picture" data/demo/demo.kav
+  echo "$picture"
+done

@@ -15,6 +15,7 @@
 #include "orvex/processing_ui/proc_opt_form.h"
 
 #include <QAction>
+#include <QPainter>
 #include <QScreen>
 #include <QTimer>
 
@@ -23,6 +24,25 @@
 #include <vector>
 
 using namespace orvex;
+
+namespace {
+
+// The visible tool windows as they stand on the screen, on a plain background.
+QPixmap GrabToolWindows() {
+    QRect covered;
+    const QWidgetList windows = QApplication::topLevelWidgets();
+    for (QWidget *window : windows)
+        if (window->isVisible()) covered |= window->frameGeometry();
+    QPixmap picture(covered.size());
+    picture.fill(QColor(0xd8, 0xd8, 0xd8));
+    QPainter painter(&picture);
+    for (QWidget *window : windows)
+        if (window->isVisible())
+            painter.drawPixmap(window->geometry().topLeft() - covered.topLeft(), window->grab());
+    return picture;
+}
+
+} // namespace
 
 int main(int argc, char **argv) {
     TApplication application(argc, argv);
@@ -70,9 +90,7 @@ int main(int argc, char **argv) {
         if (screenshot.isEmpty()) return;
         QTimer::singleShot(700, &main, [&] {
             const bool saved =
-                (processKind.isEmpty() ? main.grab()
-                                       : QGuiApplication::primaryScreen()->grabWindow(0))
-                    .save(screenshot);
+                (processKind.isEmpty() ? main.grab() : GrabToolWindows()).save(screenshot);
             if (!saved) std::fprintf(stderr, "cannot write %s\n", qPrintable(screenshot));
             QApplication::exit(saved ? 0 : 1);
         });
