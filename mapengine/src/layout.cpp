@@ -232,13 +232,30 @@ FrameLayout LayoutFrame(const MapFrame &frame, double xLength, double yLength) {
     }
 
     f.projection = ViewProjection(frame, plane);
+    // The box of what is drawn: the map's rectangle, axis lines, ticks and label
+    // boxes carried onto the page one by one, so a turned view is measured by
+    // its drawing rather than by the turned box around it.
     PageBox projected{HUGE_VAL, HUGE_VAL, -HUGE_VAL, -HUGE_VAL};
-    for (double u : {plane.left, plane.right})
-        for (double v : {plane.bottom, plane.top}) {
-            double x, y;
-            f.projection.Apply(u, v, x, y);
-            Extend(projected, x, y);
+    const auto project = [&](double u, double v) {
+        double x, y;
+        f.projection.Apply(u, v, x, y);
+        Extend(projected, x, y);
+    };
+    for (double u : {-xLength / 2, xLength / 2})
+        for (double v : {-yLength / 2, yLength / 2})
+            project(u, v);
+    for (const AxisLayout &a : f.axes) {
+        project(a.line.x0, a.line.y0);
+        project(a.line.x1, a.line.y1);
+        for (const Segment2 &t : a.ticks) {
+            project(t.x0, t.y0);
+            project(t.x1, t.y1);
         }
+        for (const LabelBox &l : a.labels)
+            for (double u : {l.left, l.left + l.width})
+                for (double v : {l.bottom, l.bottom + l.height})
+                    project(u, v);
+    }
     f.bounds = projected;
 
     for (int i = 1; i <= frame.Layers().Count(); ++i) {
