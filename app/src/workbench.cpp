@@ -4,6 +4,9 @@
 #include "orvex/app/view_form.h"
 #include "orvex/processing/calibration.h"
 
+#include "orvex/surfer/create_maps_form.h"
+#include "orvex/surfer/multimap_options_form.h"
+
 #include "mapengine/server_window.h"
 
 #include <QWidget>
@@ -19,6 +22,21 @@ ToolWindowFactories BuiltToolWindows() {
     };
     factories[static_cast<size_t>(ToolWindow::About)] = [](TWorkbench &) -> QWidget * {
         return new TAboutForm;
+    };
+    // Create Maps and its Multi Map Options window. The Process Options window
+    // joins through TForm_CreateMaps::SetProcessOptionsLink once it is built
+    // ("Surfer Options..." stays disabled until then).
+    factories[static_cast<size_t>(ToolWindow::MultiMapOptions)] =
+        [](TWorkbench &workbench) -> QWidget * {
+        return new TForm_MMOptions(workbench.UserPrompts());
+    };
+    factories[static_cast<size_t>(ToolWindow::CreateMaps)] =
+        [](TWorkbench &workbench) -> QWidget * {
+        auto *multiMap =
+            qobject_cast<TForm_MMOptions *>(workbench.Window(ToolWindow::MultiMapOptions));
+        if (!multiMap) return nullptr;
+        return new TForm_CreateMaps(workbench.UserPrompts(), workbench.Surfer(), *multiMap,
+                                    [&workbench] { return workbench.Engine().BatchInProgress; });
     };
     return factories;
 }

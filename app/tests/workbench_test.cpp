@@ -66,7 +66,9 @@ TEST_F(WorkbenchTest, ShippedWindowsAndTheAboutBox) {
     TWorkbench workbench(prompts);
     workbench.CreateWindows();
     for (const ToolWindowInfo &info : kStartupOrder) {
-        const bool built = info.window == ToolWindow::View || info.window == ToolWindow::About;
+        const bool built = info.window == ToolWindow::View || info.window == ToolWindow::About ||
+                           info.window == ToolWindow::MultiMapOptions ||
+                           info.window == ToolWindow::CreateMaps;
         EXPECT_EQ(workbench.Window(info.window) != nullptr, built) << info.className;
     }
     auto *about = qobject_cast<TAboutForm *>(workbench.Window(ToolWindow::About));
@@ -211,4 +213,21 @@ TEST_F(WorkbenchTest, WithTheMapServerItsCommandsAndWindowAreThere) {
     EXPECT_TRUE(window->isVisible());
     EXPECT_EQ(window->TabCount(), 1);
     window->close();
+}
+
+// Create Maps from the main window: the command hands the screen to the
+// window, and closing it brings the main window back.
+TEST_F(WorkbenchTest, CreateMapsCommandShowsItsWindow) {
+    TWorkbench workbench(prompts);
+    workbench.CreateWindows();
+    workbench.MainForm().show();
+    QAction *command = workbench.MainForm().findChild<QAction *>("Action_CreateMaps");
+    ASSERT_TRUE(command->isEnabled());
+    command->trigger();
+    QWidget *window = workbench.Window(ToolWindow::CreateMaps);
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_EQ(window->windowTitle(), "Create Maps");
+    EXPECT_FALSE(workbench.MainForm().isVisible());
+    window->close();
+    EXPECT_TRUE(workbench.MainForm().isVisible());
 }
