@@ -30,19 +30,24 @@ LabelBox MakeLabel(const std::string &text, double anchorX, double anchorY, doub
     return {text, anchorX - alignX * width, anchorY - alignY * height, width, height};
 }
 
-// Drops labels that would touch the one kept before them along the axis.
+// Keeps every s-th label, s the smallest step at which no label touches the
+// one kept before it along the axis, so the labels left stay evenly spaced.
 void ThinLabels(std::vector<LabelBox> &labels, bool horizontal) {
-    std::vector<LabelBox> kept;
     const double gap = 0.3 * kLabelEm;
-    for (LabelBox &label : labels) {
-        if (!kept.empty()) {
-            const LabelBox &last = kept.back();
-            const bool clash = horizontal ? label.left < last.left + last.width + gap
-                                          : label.bottom < last.bottom + last.height + gap;
-            if (clash) continue;
-        }
-        kept.push_back(std::move(label));
+    const auto clash = [&](const LabelBox &last, const LabelBox &label) {
+        return horizontal ? label.left < last.left + last.width + gap
+                          : label.bottom < last.bottom + last.height + gap;
+    };
+    size_t step = 1;
+    for (; step < labels.size(); ++step) {
+        bool fits = true;
+        for (size_t k = step; k < labels.size() && fits; k += step)
+            fits = !clash(labels[k - step], labels[k]);
+        if (fits) break;
     }
+    std::vector<LabelBox> kept;
+    for (size_t k = 0; k < labels.size(); k += step)
+        kept.push_back(std::move(labels[k]));
     labels = std::move(kept);
 }
 

@@ -174,5 +174,26 @@ TEST(Render, TheSelectionBoxIsTheBoxOfTheDrawing) {
     }
 }
 
+// A map too narrow for every tick label keeps an evenly spaced part of them.
+TEST(Render, CrowdedAxisLabelsAreThinnedEvenly) {
+    ScratchDir dir;
+    Application server;
+    PlotDocument &document = StepMap(server, dir);
+    auto &frame = static_cast<MapFrame &>(document.Shapes().Item(1));
+    frame.Axes().Item(1).SetScale(std::nullopt, std::nullopt, 1, 0, 20, std::nullopt, std::nullopt);
+    for (double length : {3.0, 4.5, 6.0, 9.0}) {
+        frame.SetXLength(length);
+        const FrameLayout layout = LayoutFrame(frame);
+        const std::vector<LabelBox> &labels = layout.axes[0].labels;
+        ASSERT_GE(labels.size(), 2u) << length;
+        const double step = std::stod(labels[1].text) - std::stod(labels[0].text);
+        for (size_t k = 1; k < labels.size(); ++k) {
+            EXPECT_EQ(std::stod(labels[k].text) - std::stod(labels[k - 1].text), step) << length;
+            EXPECT_GT(labels[k].left, labels[k - 1].left + labels[k - 1].width) << length;
+        }
+        EXPECT_EQ(labels.front().text, "0");
+    }
+}
+
 } // namespace
 } // namespace orvex::map
