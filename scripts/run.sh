@@ -29,6 +29,19 @@ if ! "$build/bin/orvex-render" "$out/demo_CON_Mod_Surf_f05.srf" "$picture" \
 fi
 echo "The map's picture is $picture"
 
+# All fourteen frequencies on one page: a batch of map data sheets, laid out by
+# orvex-maps (Create Maps without a display) and drawn as a picture.
+echo "Fourteen frequencies on one page (apparent resistivity, 5 x 3 cells):"
+pages="$out/pages"
+mkdir -p "$pages"
+"$build/bin/orvex-process" data/demo/demo.kav --all --out "$pages" >/dev/null
+"$build/bin/orvex-maps" "$pages"/demo_RES_Mod_Surf_f*.dat --layout 5x3 --flat --levels 15 \
+  --out "$pages/frequencies.srf" | tail -n 1
+page="$(cd "$pages" && pwd)/frequencies.png"
+"$build/bin/orvex-render" "$pages/frequencies.srf" "$page" >/dev/null 2>"$out/render.log" ||
+  { cat "$out/render.log" >&2; exit 1; }
+echo "The page's picture is $page"
+
 # With a display, the workbench opens with the demo survey; without one, the
 # headless front end processes surveys from the command line.
 if [[ -n "${DISPLAY:-}" || -n "${WAYLAND_DISPLAY:-}" ]]; then

@@ -8,8 +8,12 @@
 #include "orvex/processing/collect_options.h"
 #include "orvex/processing_ui/proc_opt_form.h"
 
+#include "orvex/surfer/create_maps_form.h"
+#include "orvex/surfer/multimap_options_form.h"
+
 #include "mapengine/server_window.h"
 
+#include <QTabWidget>
 #include <QWidget>
 
 namespace orvex {
@@ -46,6 +50,26 @@ QWidget *NewProcOptForm(TWorkbench &workbench) {
     return form;
 }
 
+// What Create Maps needs of the Process Options window: its map-server
+// options, and the window shown on a page with its own pages locked meanwhile.
+ProcessOptionsLink ProcessOptionsLinkTo(TProcOptForm &options, TWorkbench &workbench) {
+    ProcessOptionsLink link;
+    link.Window = [&options]() -> QWidget * { return &options; };
+    link.Controls = [&workbench]() -> const ProcessOptionsControls & {
+        return workbench.Processing().Windows.Options;
+    };
+    link.ShowPage = [&options](int index) {
+        options.ShowPage(static_cast<TProcOptForm::Page>(index));
+        options.show();
+        options.raise();
+    };
+    link.SetMainPagesEnabled = [&options](bool enabled) {
+        options.Pages()->setTabEnabled(TProcOptForm::MainPage, enabled);
+        options.Pages()->setTabEnabled(TProcOptForm::OtherPage, enabled);
+    };
+    return link;
+}
+
 } // namespace
 
 ToolWindowFactories BuiltToolWindows() {
@@ -70,6 +94,25 @@ ToolWindowFactories BuiltToolWindows() {
     };
     factories[static_cast<size_t>(ToolWindow::CommonProcess)] = [](TWorkbench &workbench) {
         return static_cast<QWidget *>(new TForm_CommonProcess(workbench, workbench.Processing()));
+    };
+    // Create Maps and its Multi Map Options window; "Surfer Options..." opens the
+    // Process Options window (created before them) on its "SurfOpt" page.
+    factories[static_cast<size_t>(ToolWindow::MultiMapOptions)] =
+        [](TWorkbench &workbench) -> QWidget * {
+        return new TForm_MMOptions(workbench.UserPrompts());
+    };
+    factories[static_cast<size_t>(ToolWindow::CreateMaps)] =
+        [](TWorkbench &workbench) -> QWidget * {
+        auto *multiMap =
+            qobject_cast<TForm_MMOptions *>(workbench.Window(ToolWindow::MultiMapOptions));
+        if (!multiMap) return nullptr;
+        auto *createMaps =
+            new TForm_CreateMaps(workbench.UserPrompts(), workbench.Surfer(), *multiMap,
+                                 [&workbench] { return workbench.Engine().BatchInProgress; });
+        if (auto *options =
+                dynamic_cast<TProcOptForm *>(workbench.Window(ToolWindow::ProcessOptions)))
+            createMaps->SetProcessOptionsLink(ProcessOptionsLinkTo(*options, workbench));
+        return createMaps;
     };
     return factories;
 }

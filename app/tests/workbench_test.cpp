@@ -71,7 +71,8 @@ TEST_F(WorkbenchTest, ShippedWindowsAndTheAboutBox) {
     for (const ToolWindowInfo &info : kStartupOrder) {
         const std::set<ToolWindow> shipped = {
             ToolWindow::View,       ToolWindow::About,          ToolWindow::ProcessOptions,
-            ToolWindow::MapProcess, ToolWindow::SectionProcess, ToolWindow::CommonProcess};
+            ToolWindow::MapProcess, ToolWindow::SectionProcess, ToolWindow::CommonProcess,
+            ToolWindow::MultiMapOptions, ToolWindow::CreateMaps};
         const bool built = shipped.count(info.window) > 0;
         EXPECT_EQ(workbench.Window(info.window) != nullptr, built) << info.className;
     }
@@ -226,4 +227,21 @@ TEST(Program, IsBoundToItsThreeLibrariesWhenLoaded) {
     ASSERT_EQ(outcome.status, 0) << outcome.err;
     for (const char *library : {"[libKavUtils.so]", "[libfieldconv.so]", "[libcurvefit.so]"})
         EXPECT_NE(outcome.out.find(library), std::string::npos) << library;
+}
+
+// Create Maps from the main window: the command hands the screen to the
+// window, and closing it brings the main window back.
+TEST_F(WorkbenchTest, CreateMapsCommandShowsItsWindow) {
+    TWorkbench workbench(prompts);
+    workbench.CreateWindows();
+    workbench.MainForm().show();
+    QAction *command = workbench.MainForm().findChild<QAction *>("Action_CreateMaps");
+    ASSERT_TRUE(command->isEnabled());
+    command->trigger();
+    QWidget *window = workbench.Window(ToolWindow::CreateMaps);
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_EQ(window->windowTitle(), "Create Maps");
+    EXPECT_FALSE(workbench.MainForm().isVisible());
+    window->close();
+    EXPECT_TRUE(workbench.MainForm().isVisible());
 }

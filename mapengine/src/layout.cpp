@@ -30,19 +30,24 @@ LabelBox MakeLabel(const std::string &text, double anchorX, double anchorY, doub
     return {text, anchorX - alignX * width, anchorY - alignY * height, width, height};
 }
 
-// Drops labels that would touch the one kept before them along the axis.
+// Keeps every s-th label, s the smallest step at which no label touches the
+// one kept before it along the axis, so the labels left stay evenly spaced.
 void ThinLabels(std::vector<LabelBox> &labels, bool horizontal) {
-    std::vector<LabelBox> kept;
     const double gap = 0.3 * kLabelEm;
-    for (LabelBox &label : labels) {
-        if (!kept.empty()) {
-            const LabelBox &last = kept.back();
-            const bool clash = horizontal ? label.left < last.left + last.width + gap
-                                          : label.bottom < last.bottom + last.height + gap;
-            if (clash) continue;
-        }
-        kept.push_back(std::move(label));
+    const auto clash = [&](const LabelBox &last, const LabelBox &label) {
+        return horizontal ? label.left < last.left + last.width + gap
+                          : label.bottom < last.bottom + last.height + gap;
+    };
+    size_t step = 1;
+    for (; step < labels.size(); ++step) {
+        bool fits = true;
+        for (size_t k = step; k < labels.size() && fits; k += step)
+            fits = !clash(labels[k - step], labels[k]);
+        if (fits) break;
     }
+    std::vector<LabelBox> kept;
+    for (size_t k = 0; k < labels.size(); k += step)
+        kept.push_back(std::move(labels[k]));
     labels = std::move(kept);
 }
 
@@ -232,13 +237,30 @@ FrameLayout LayoutFrame(const MapFrame &frame, double xLength, double yLength) {
     }
 
     f.projection = ViewProjection(frame, plane);
+    // The box of what is drawn: the map's rectangle, axis lines, ticks and label
+    // boxes carried onto the page one by one, so a turned view is measured by
+    // its drawing rather than by the turned box around it.
     PageBox projected{HUGE_VAL, HUGE_VAL, -HUGE_VAL, -HUGE_VAL};
-    for (double u : {plane.left, plane.right})
-        for (double v : {plane.bottom, plane.top}) {
-            double x, y;
-            f.projection.Apply(u, v, x, y);
-            Extend(projected, x, y);
+    const auto project = [&](double u, double v) {
+        double x, y;
+        f.projection.Apply(u, v, x, y);
+        Extend(projected, x, y);
+    };
+    for (double u : {-xLength / 2, xLength / 2})
+        for (double v : {-yLength / 2, yLength / 2})
+            project(u, v);
+    for (const AxisLayout &a : f.axes) {
+        project(a.line.x0, a.line.y0);
+        project(a.line.x1, a.line.y1);
+        for (const Segment2 &t : a.ticks) {
+            project(t.x0, t.y0);
+            project(t.x1, t.y1);
         }
+        for (const LabelBox &l : a.labels)
+            for (double u : {l.left, l.left + l.width})
+                for (double v : {l.bottom, l.bottom + l.height})
+                    project(u, v);
+    }
     f.bounds = projected;
 
     for (int i = 1; i <= frame.Layers().Count(); ++i) {

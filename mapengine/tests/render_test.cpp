@@ -136,5 +136,64 @@ TEST(Render, ToolDrawsADocumentAndReportsFailures) {
     EXPECT_NE(ReadWholeFile(dir / "err.txt").find("missing.srf"), std::string::npos);
 }
 
+// The selection measures what the renderer draws: the ink of a map, flat or
+// turned in a 3D view, fills the selection's box to within a few pixels.
+TEST(Render, TheSelectionBoxIsTheBoxOfTheDrawing) {
+    struct View {
+        double rotation, tilt;
+        int projection;
+    };
+    for (const View view : {View{0, 90, 1}, View{30, 30, 1}, View{150, 45, 2}, View{300, 20, 1}}) {
+        SCOPED_TRACE(std::to_string(view.rotation) + " " + std::to_string(view.tilt));
+        ScratchDir dir;
+        Application server;
+        PlotDocument &document = StepMap(server, dir);
+        auto &frame = static_cast<MapFrame &>(document.Shapes().Item(1));
+        frame.SetViewRotation(view.rotation);
+        frame.SetViewTilt(view.tilt);
+        frame.SetProjection(view.projection);
+        frame.SetSelected(true);
+        const Selection &selection = document.Selection();
+        const double dpi = 200, perCm = dpi / 2.54;
+        const QImage image = RenderImage(document, dpi);
+        int left = image.width(), right = -1, top = image.height(), bottom = -1;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                if (image.pixel(x, y) != qRgb(255, 255, 255)) {
+                    left = std::min(left, x), right = std::max(right, x);
+                    top = std::min(top, y), bottom = std::max(bottom, y);
+                }
+        const double height = document.PageSetup().Height();
+        constexpr double kTolerance =
+            0.06; // cm: side bearings of the label glyphs and antialiasing
+        EXPECT_NEAR(left / perCm, selection.Left(), kTolerance);
+        EXPECT_NEAR((right + 1) / perCm, selection.Left() + selection.Width(), kTolerance);
+        EXPECT_NEAR(height - top / perCm, selection.Top(), kTolerance);
+        EXPECT_NEAR(height - (bottom + 1) / perCm, selection.Top() - selection.Height(),
+                    kTolerance);
+    }
+}
+
+// A map too narrow for every tick label keeps an evenly spaced part of them.
+TEST(Render, CrowdedAxisLabelsAreThinnedEvenly) {
+    ScratchDir dir;
+    Application server;
+    PlotDocument &document = StepMap(server, dir);
+    auto &frame = static_cast<MapFrame &>(document.Shapes().Item(1));
+    frame.Axes().Item(1).SetScale(std::nullopt, std::nullopt, 1, 0, 20, std::nullopt, std::nullopt);
+    for (double length : {3.0, 4.5, 6.0, 9.0}) {
+        frame.SetXLength(length);
+        const FrameLayout layout = LayoutFrame(frame);
+        const std::vector<LabelBox> &labels = layout.axes[0].labels;
+        ASSERT_GE(labels.size(), 2u) << length;
+        const double step = std::stod(labels[1].text) - std::stod(labels[0].text);
+        for (size_t k = 1; k < labels.size(); ++k) {
+            EXPECT_EQ(std::stod(labels[k].text) - std::stod(labels[k - 1].text), step) << length;
+            EXPECT_GT(labels[k].left, labels[k - 1].left + labels[k - 1].width) << length;
+        }
+        EXPECT_EQ(labels.front().text, "0");
+    }
+}
+
 } // namespace
 } // namespace orvex::map

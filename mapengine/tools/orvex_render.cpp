@@ -1,5 +1,7 @@
 // orvex-render DOCUMENT OUTPUT.{png,svg,pdf} [--dpi N]: draws a map document
-// into a picture, without a display.
+// into a picture, without a display. orvex-render --info DOCUMENT prints the
+// document as JSON.
+#include "mapengine/document_info.h"
 #include "mapengine/model.h"
 #include "mapengine/render.h"
 
@@ -16,8 +18,10 @@ namespace {
 
 int Usage() {
     std::fprintf(stderr, "usage: orvex-render DOCUMENT OUTPUT.{png,svg,pdf} [--dpi N]\n"
+                         "       orvex-render --info DOCUMENT\n"
                          "Draws a map document into a picture; the PNG at 150 dots per inch "
-                         "unless --dpi says otherwise.\n");
+                         "unless --dpi says otherwise. With --info, prints the page and every "
+                         "map of the document as JSON (page centimetres, y upward).\n");
     return 2;
 }
 
@@ -26,9 +30,12 @@ int Usage() {
 int main(int argc, char **argv) {
     std::string document, output;
     double dpi = 150;
+    bool info = false;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
-        if (arg == "--dpi" && i + 1 < argc) {
+        if (arg == "--info") {
+            info = true;
+        } else if (arg == "--dpi" && i + 1 < argc) {
             if (!orvex::TryParseReal(argv[++i], '.', dpi)) return Usage();
         } else if (arg == "-h" || arg == "--help") {
             return Usage();
@@ -39,6 +46,18 @@ int main(int argc, char **argv) {
         } else {
             return Usage();
         }
+    }
+    if (info) {
+        if (document.empty() || !output.empty()) return Usage();
+        try {
+            orvex::map::Application server;
+            std::fputs(orvex::map::DocumentInfoJson(server.Documents().Open(document)).c_str(),
+                       stdout);
+        } catch (const orvex::Error &error) {
+            std::fprintf(stderr, "orvex-render: %s\n", error.what());
+            return 1;
+        }
+        return 0;
     }
     if (document.empty() || output.empty()) return Usage();
 

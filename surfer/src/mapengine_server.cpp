@@ -177,8 +177,42 @@ public:
         return std::make_shared<EngineLayers>(frame_);
     }
 
+    // Multi-map pages.
+    double XLength() override { return frame_.Get().XLength(); }
+    void SetXLength(double centimetres) override { frame_.Get().SetXLength(centimetres); }
+    double YLength() override { return frame_.Get().YLength(); }
+    void SetYLength(double centimetres) override { frame_.Get().SetYLength(centimetres); }
+    void SetViewRotation(double degrees) override { frame_.Get().SetViewRotation(degrees); }
+    void SetViewTilt(double degrees) override { frame_.Get().SetViewTilt(degrees); }
+    void SetEyeDistance(double distance) override { frame_.Get().SetEyeDistance(distance); }
+    void SetProjection(int code) override { frame_.Get().SetProjection(code); }
+
 private:
     FrameRef frame_;
+};
+
+// Multi-map pages: a shape by its index, and the document's selection.
+class EngineShape : public IShape {
+public:
+    EngineShape(Link link, int index) : link_(std::move(link)), index_(index) {}
+    void SetSelected(bool on) override { link_->Get().Shapes().Item(index_).SetSelected(on); }
+
+private:
+    Link link_;
+    int index_;
+};
+
+class EngineSelection : public ISelection {
+public:
+    explicit EngineSelection(Link link) : link_(std::move(link)) {}
+    void SetLeft(double centimetres) override { Get().SetLeft(centimetres); }
+    void SetTop(double centimetres) override { Get().SetTop(centimetres); }
+    double Width() override { return Get().Width(); }
+    double Height() override { return Get().Height(); }
+
+private:
+    map::Selection &Get() { return link_->Get().Selection(); }
+    Link link_;
 };
 
 class EngineShapes : public IShapes {
@@ -187,6 +221,10 @@ public:
     std::shared_ptr<IMapFrame> AddContourMap(const std::string &gridFile) override {
         map::MapFrame &frame = link_->Get().Shapes().AddContourMap(gridFile);
         return std::make_shared<EngineMapFrame>(FrameRef{link_, &frame});
+    }
+    std::shared_ptr<IShape> Item(int index) override {
+        link_->Get().Shapes().Item(index); // a shape that does not exist fails here
+        return std::make_shared<EngineShape>(link_, index);
     }
 
 private:
@@ -224,6 +262,13 @@ public:
         map::PlotDocument &document = link_->Get();
         document.Close(mode, file);
         link_->closed = true;
+    }
+    std::shared_ptr<ISelection> Selection() override {
+        link_->Get();
+        return std::make_shared<EngineSelection>(link_);
+    }
+    void SaveAs(const std::string &file, int options, int format) override {
+        link_->Get().SaveAs(file, options, format);
     }
 
 private:

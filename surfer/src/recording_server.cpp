@@ -4,6 +4,7 @@
 #include "orvex/format.h"
 #include "orvex/text.h"
 
+#include <algorithm>
 #include <cmath>
 #include <optional>
 #include <type_traits>
@@ -53,6 +54,18 @@ struct LevelFills {
     }
 };
 
+// Multi-map pages: a map's rectangle and where its box's top left corner is.
+struct FrameShape {
+    int index = 0;
+    double left = 0, top = 0, xLength = 0, yLength = 0;
+    bool selected = false, view = false;
+};
+
+// The shapes of one document.
+struct Page {
+    std::vector<std::shared_ptr<FrameShape>> frames;
+};
+
 } // namespace
 
 struct RecordingSurfer::State {
@@ -62,6 +75,15 @@ struct RecordingSurfer::State {
     int openDocuments = 0;
     bool visible = false;
     std::shared_ptr<LevelFills> lastLevels;
+    std::shared_ptr<Page> lastPage;
+
+    // The box a map draws: its rectangle (enlarged in a 3D view) and its labels.
+    double BoxWidth(const FrameShape &f) const {
+        return f.xLength * (f.view ? script.viewScale : 1) + script.labelWidth;
+    }
+    double BoxHeight(const FrameShape &f) const {
+        return f.yLength * (f.view ? script.viewScale : 1) + script.labelHeight;
+    }
 
     void Record(const std::string &call) {
         calls.push_back(call);
@@ -202,8 +224,9 @@ private:
 
 class FakeMapFrame : public IMapFrame {
 public:
-    FakeMapFrame(State state, std::shared_ptr<LevelFills> fills)
-        : state_(std::move(state)), fills_(std::move(fills)) {}
+    FakeMapFrame(State state, std::shared_ptr<LevelFills> fills, std::shared_ptr<FrameShape> shape)
+        : state_(std::move(state)), fills_(std::move(fills)), shape_(std::move(shape)),
+          name_("MapFrame(" + std::to_string(shape_->index) + ")") {}
     std::shared_ptr<IAxis> Axis(int index) override {
         state_->Record(Call("MapFrame.Axis", index));
         if (index < 1 || index > 4) throw MapServerError("A map has axes 1 to 4");
@@ -214,23 +237,131 @@ public:
         return std::make_shared<FakeLayers>(state_, fills_);
     }
 
+    // Multi-map pages; a new length keeps the box's top left corner.
+    double XLength() override {
+        state_->Record(Call(name_ + ".XLength"));
+        return shape_->xLength;
+    }
+    void SetXLength(double centimetres) override {
+        state_->Record(Call(name_ + ".SetXLength", centimetres));
+        if (!(centimetres > 0)) throw MapServerError("A map's length must be above 0");
+        shape_->xLength = centimetres;
+    }
+    double YLength() override {
+        state_->Record(Call(name_ + ".YLength"));
+        return shape_->yLength;
+    }
+    void SetYLength(double centimetres) override {
+        state_->Record(Call(name_ + ".SetYLength", centimetres));
+        if (!(centimetres > 0)) throw MapServerError("A map's length must be above 0");
+        shape_->yLength = centimetres;
+    }
+    void SetViewRotation(double degrees) override {
+        state_->Record(Call(name_ + ".SetViewRotation", degrees));
+        shape_->view = true;
+    }
+    void SetViewTilt(double degrees) override {
+        state_->Record(Call(name_ + ".SetViewTilt", degrees));
+        shape_->view = true;
+    }
+    void SetEyeDistance(double distance) override {
+        state_->Record(Call(name_ + ".SetEyeDistance", distance));
+    }
+    void SetProjection(int code) override { state_->Record(Call(name_ + ".SetProjection", code)); }
+
 private:
     State state_;
     std::shared_ptr<LevelFills> fills_;
+    std::shared_ptr<FrameShape> shape_;
+    std::string name_;
 };
 
-class FakeShapes : public IShapes {
+class FakeShape : public IShape {
 public:
-    explicit FakeShapes(State state) : state_(std::move(state)) {}
-    std::shared_ptr<IMapFrame> AddContourMap(const std::string &gridFile) override {
-        state_->Record(Call("Shapes.AddContourMap", gridFile));
-        state_->lastLevels = std::make_shared<LevelFills>();
-        state_->lastLevels->Assign(state_->script.serverLevels);
-        return std::make_shared<FakeMapFrame>(state_, state_->lastLevels);
+    FakeShape(State state, std::shared_ptr<FrameShape> shape)
+        : state_(std::move(state)), shape_(std::move(shape)) {}
+    void SetSelected(bool on) override {
+        state_->Record(Call("Shape(" + std::to_string(shape_->index) + ").SetSelected", on));
+        shape_->selected = on;
     }
 
 private:
     State state_;
+    std::shared_ptr<FrameShape> shape_;
+};
+
+class FakeSelection : public ISelection {
+public:
+    FakeSelection(State state, std::shared_ptr<Page> page)
+        : state_(std::move(state)), page_(std::move(page)) {}
+    void SetLeft(double centimetres) override {
+        state_->Record(Call("Selection.SetLeft", centimetres));
+        const double dx = centimetres - Box().left;
+        for (const auto &f : page_->frames)
+            if (f->selected) f->left += dx;
+    }
+    void SetTop(double centimetres) override {
+        state_->Record(Call("Selection.SetTop", centimetres));
+        const double dy = centimetres - Box().top;
+        for (const auto &f : page_->frames)
+            if (f->selected) f->top += dy;
+    }
+    double Width() override {
+        state_->Record(Call("Selection.Width"));
+        const Bounds b = Box();
+        return b.right - b.left;
+    }
+    double Height() override {
+        state_->Record(Call("Selection.Height"));
+        const Bounds b = Box();
+        return b.top - b.bottom;
+    }
+
+private:
+    struct Bounds {
+        double left = HUGE_VAL, top = -HUGE_VAL, right = -HUGE_VAL, bottom = HUGE_VAL;
+    };
+    Bounds Box() const {
+        Bounds b;
+        for (const auto &f : page_->frames) {
+            if (!f->selected) continue;
+            b.left = std::min(b.left, f->left);
+            b.top = std::max(b.top, f->top);
+            b.right = std::max(b.right, f->left + state_->BoxWidth(*f));
+            b.bottom = std::min(b.bottom, f->top - state_->BoxHeight(*f));
+        }
+        if (b.left > b.right) throw MapServerError("No shape of the document is selected");
+        return b;
+    }
+    State state_;
+    std::shared_ptr<Page> page_;
+};
+
+class FakeShapes : public IShapes {
+public:
+    FakeShapes(State state, std::shared_ptr<Page> page)
+        : state_(std::move(state)), page_(std::move(page)) {}
+    std::shared_ptr<IMapFrame> AddContourMap(const std::string &gridFile) override {
+        state_->Record(Call("Shapes.AddContourMap", gridFile));
+        state_->lastLevels = std::make_shared<LevelFills>();
+        state_->lastLevels->Assign(state_->script.serverLevels);
+        auto shape = std::make_shared<FrameShape>();
+        shape->index = static_cast<int>(page_->frames.size()) + 1;
+        shape->xLength = state_->script.mapXLength;
+        shape->yLength = state_->script.mapYLength;
+        page_->frames.push_back(shape);
+        return std::make_shared<FakeMapFrame>(state_, state_->lastLevels, shape);
+    }
+    std::shared_ptr<IShape> Item(int index) override {
+        state_->Record(Call("Shapes.Item", index));
+        if (index < 1 || index > static_cast<int>(page_->frames.size()))
+            throw MapServerError("There is no shape " + std::to_string(index));
+        return std::make_shared<FakeShape>(state_, page_->frames[size_t(index - 1)]);
+    }
+
+private:
+    State state_;
+    std::shared_ptr<Page> page_;
 };
 
 class FakePageSetup : public IPageSetup {
@@ -260,10 +391,20 @@ private:
 
 class FakePlotDocument : public IPlotDocument {
 public:
-    explicit FakePlotDocument(State state) : state_(std::move(state)) {}
+    explicit FakePlotDocument(State state)
+        : state_(std::move(state)), page_(std::make_shared<Page>()) {
+        state_->lastPage = page_;
+    }
     std::shared_ptr<IShapes> Shapes() override {
         state_->Record(Call("PlotDocument.Shapes"));
-        return std::make_shared<FakeShapes>(state_);
+        return std::make_shared<FakeShapes>(state_, page_);
+    }
+    std::shared_ptr<ISelection> Selection() override {
+        state_->Record(Call("PlotDocument.Selection"));
+        return std::make_shared<FakeSelection>(state_, page_);
+    }
+    void SaveAs(const std::string &file, int options, int format) override {
+        state_->Record(Call("PlotDocument.SaveAs", file, options, format));
     }
     std::shared_ptr<IPageSetup> PageSetup() override {
         state_->Record(Call("PlotDocument.PageSetup"));
@@ -276,6 +417,7 @@ public:
 
 private:
     State state_;
+    std::shared_ptr<Page> page_;
 };
 
 class FakeDocuments : public IDocuments {
@@ -364,6 +506,15 @@ int RecordingSurfer::OpenDocuments() const {
 
 bool RecordingSurfer::Visible() const {
     return state_->visible;
+}
+
+std::vector<RecordingSurfer::PlacedShape> RecordingSurfer::PageShapes() const {
+    std::vector<PlacedShape> shapes;
+    if (!state_->lastPage) return shapes;
+    for (const auto &f : state_->lastPage->frames)
+        shapes.push_back({f->left, f->top, state_->BoxWidth(*f), state_->BoxHeight(*f), f->xLength,
+                          f->yLength, f->selected, f->view});
+    return shapes;
 }
 
 } // namespace orvex

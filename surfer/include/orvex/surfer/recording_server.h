@@ -22,6 +22,12 @@ public:
         double firstTick = 0, lastTick = 100; // every axis's first and last major tick
         // A call whose text starts with this is written down and then throws MapServerError.
         std::string failOn;
+        // Multi-map pages: a new map's rectangle, and what its axes and labels
+        // add to it in the selection's box. A map turned in a 3D view draws
+        // `viewScale` times its rectangle.
+        double mapXLength = 16, mapYLength = 12;
+        double labelWidth = 1.5, labelHeight = 1.0;
+        double viewScale = 1.25;
     };
     // The fill every level has until it is coloured: the server's grey.
     static constexpr int kServerColor = 128 + 256 * 128 + 65536 * 128;
@@ -41,6 +47,15 @@ public:
     std::vector<int> LevelColors() const;
     int OpenDocuments() const;
     bool Visible() const;
+
+    // Multi-map pages: the shapes of the last document made, in order, with the
+    // box each draws (page cm, y upward) and whether it is selected.
+    struct PlacedShape {
+        double left, top, width, height;
+        double xLength, yLength;
+        bool selected, view;
+    };
+    std::vector<PlacedShape> PageShapes() const;
 
     struct State;
 

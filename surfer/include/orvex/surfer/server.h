@@ -38,6 +38,18 @@
 //   level                11 → colour, colour 10     ILevel::SetFillColor (r + 256 g + 65536 b)
 //   axis                 63, 64 → values            IAxis::FirstMajorTick, LastMajorTick
 //                        76 (seven, null keeps)     IAxis::SetScale
+//
+// For multi-map pages:
+//   plot document        18 (file, 0, -3)           IPlotDocument::SaveAs
+//                        22 → selection             IPlotDocument::Selection
+//   shape collection     11 (index) → shape         IShapes::Item
+//   shape                15 (selected)              IShape::SetSelected
+//   selection            13, 15 (cm)                ISelection::SetLeft, SetTop
+//                        16, 18 → cm                ISelection::Width, Height
+//   map frame            40, 42, 44, 46             IMapFrame::SetViewRotation, SetViewTilt,
+//                                                   SetEyeDistance, SetProjection
+//                        47, 49 → cm                IMapFrame::XLength, YLength
+//                        48, 50 (cm)                IMapFrame::SetXLength, SetYLength
 // clang-format on
 #pragma once
 
@@ -117,6 +129,39 @@ public:
     // Axis 1 bottom, 2 left, 3 top, 4 right.
     virtual std::shared_ptr<IAxis> Axis(int index) = 0;
     virtual std::shared_ptr<ILayers> Layers() = 0;
+
+    // For multi-map pages: the size of the map's rectangle on the page (cm),
+    // and its 3D view: turned `degrees` about the vertical, looked at from
+    // `degrees` above the plane (90: straight down), from an eye `distance`
+    // away; projection 1 perspective, 2 orthographic.
+    virtual double XLength() = 0;
+    virtual void SetXLength(double centimetres) = 0;
+    virtual double YLength() = 0;
+    virtual void SetYLength(double centimetres) = 0;
+    virtual void SetViewRotation(double degrees) = 0;
+    virtual void SetViewTilt(double degrees) = 0;
+    virtual void SetEyeDistance(double distance) = 0;
+    virtual void SetProjection(int code) = 0;
+};
+
+// For multi-map pages: a shape of the page, as the selection sees it.
+class IShape {
+public:
+    virtual ~IShape() = default;
+    virtual void SetSelected(bool on) = 0;
+};
+
+// For multi-map pages: the selected shapes as one, measured by the box they
+// draw on the page (frame, axes, tick labels and colour scale; a map in a 3D
+// view by its projected drawing), centimetres, y upward.
+class ISelection {
+public:
+    virtual ~ISelection() = default;
+    // Moves the selected shapes so their box's left or top edge is there.
+    virtual void SetLeft(double centimetres) = 0;
+    virtual void SetTop(double centimetres) = 0;
+    virtual double Width() = 0;
+    virtual double Height() = 0;
 };
 
 class IShapes {
@@ -124,6 +169,8 @@ public:
     virtual ~IShapes() = default;
     // A new map of the grid file on the page.
     virtual std::shared_ptr<IMapFrame> AddContourMap(const std::string &gridFile) = 0;
+    // For multi-map pages: shape `index`, counted from 1 in the order added.
+    virtual std::shared_ptr<IShape> Item(int index) = 0;
 };
 
 class IPageSetup {
@@ -148,6 +195,10 @@ public:
     // Mode 1 writes the document to `file` and closes it, mode 2 closes it
     // unwritten; the document is gone afterwards.
     virtual void Close(int mode, const std::string &file) = 0;
+    // For multi-map pages: the document's selection, and writing the document
+    // to `file` (options 0, format -3: the server's own) while it stays open.
+    virtual std::shared_ptr<ISelection> Selection() = 0;
+    virtual void SaveAs(const std::string &file, int options, int format) = 0;
 };
 
 class IDocuments {
