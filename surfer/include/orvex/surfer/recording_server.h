@@ -22,6 +22,12 @@ public:
         double firstTick = 0, lastTick = 100; // every axis's first and last major tick
         // A call whose text starts with this is written down and then throws MapServerError.
         std::string failOn;
+
+        // Relief sections: every grid's node count along x and extents, and the
+        // text ConvertGrid writes to its output file (nothing when empty).
+        int columns = 11;
+        double xMin = 0, xMax = 100, yMin = -50, yMax = 0;
+        std::string convertedText;
     };
     // The fill every level has until it is coloured: the server's grey.
     static constexpr int kServerColor = 128 + 256 * 128 + 65536 * 128;
