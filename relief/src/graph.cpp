@@ -66,10 +66,11 @@ GraphDrawing TGraph::Draw() const {
     const double first = haveRelief ? Relief.X.front() : World.XMin;
     const double last = haveRelief ? Relief.X.back() : World.XMax;
     bool drawn = false;
+    const ProfileSpline spline(Method, Topo); // one fit for every sample
     for (int px = Plot.Left; px <= Plot.Right; px += 2) {
         double x = 0, unused = 0;
         PixelToWorld(px, Plot.Bottom, x, unused);
-        const PixelPoint p = WorldToPixel(x, ProfileValue(x));
+        const PixelPoint p = WorldToPixel(x, spline(x));
         if (x >= first && x <= last && drawn) {
             drawing.Curve.back().push_back(p);
         } else {

@@ -5,6 +5,7 @@
 #include "orvex/files.h"
 #include "orvex/format.h"
 #include "orvex/text.h"
+#include "splines.h"
 
 #include <algorithm>
 #include <cmath>
@@ -147,6 +148,53 @@ double ProfileValue(int method, const TopoProfile &profile, double x) {
     return value;
 }
 
+struct ProfileSpline::Curve {
+    int method = -1; // outside 0..3: the value is 0
+    curvefit::PiecewiseCubic cubic;
+};
+
+ProfileSpline::ProfileSpline(int method, const TopoProfile &profile)
+    : curve_(std::make_unique<Curve>()) {
+    if (method < 0 || method > 3) return;
+    // The export first: it refuses the profile with the library's own message.
+    ProfileValue(method, profile, profile.Count() > 0 ? profile.X[0] : 0.0);
+    const int n = profile.Count();
+    const double *x = profile.X.data(), *f = profile.Y.data();
+    curvefit::PiecewiseCubic &cubic = curve_->cubic;
+    bool fitted = false;
+    switch (method) {
+    case 0:
+        fitted = curvefit::SPLENDS(n, x, f, {}, {}, cubic);
+        break;
+    case 1:
+        fitted = curvefit::SPLAKIMA(n, x, f, cubic);
+        break;
+    case 2:
+        fitted = curvefit::SPLSHAPE(n, x, f, cubic);
+        break;
+    case 3:
+        fitted = curvefit::SPLSMOOTH(n, x, f, nullptr, 0.0, cubic);
+        break;
+    }
+    if (!fitted)
+        throw InvalidOperationError(std::string("The spline library could not fit the ") +
+                                    kInterpMethodNames[static_cast<size_t>(method)] +
+                                    " to the topographic profile");
+    curve_->method = method;
+}
+
+ProfileSpline::~ProfileSpline() = default;
+
+double ProfileSpline::operator()(double x) const {
+    if (curve_->method < 0) return 0;
+    const double value = curvefit::SPLEVAL(curve_->cubic, x);
+    if (!std::isfinite(value))
+        throw InvalidOperationError(
+            "The " + std::string(kInterpMethodNames[size_t(curve_->method)]) +
+            " of the topographic profile is not finite at " + FormatGeneral(x));
+    return value;
+}
+
 std::vector<double> ReliefAbscissas(double xMin, double xMax, int columns) {
     if (columns < 2)
         throw RangeError("A section grid needs at least 2 columns, not " + std::to_string(columns));
@@ -164,8 +212,9 @@ TIntRelPoints InterpolateRelief(int method, const TopoProfile &profile, double x
     TIntRelPoints relief;
     relief.X = ReliefAbscissas(xMin, xMax, columns);
     relief.Y.resize(relief.X.size());
+    const ProfileSpline spline(method, profile);
     for (size_t k = 0; k < relief.X.size(); ++k)
-        relief.Y[k] = ProfileValue(method, profile, relief.X[k]);
+        relief.Y[k] = spline(relief.X[k]);
     relief.Count = columns;
     const auto [low, high] = std::minmax_element(relief.Y.begin(), relief.Y.end());
     reliefExtents = {relief.X.front(), *high, relief.X.back(), *low};

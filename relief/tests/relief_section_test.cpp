@@ -92,6 +92,22 @@ TEST(Relief, UnsortedTopographyGivesTheSortedRelief) {
     }
 }
 
+TEST(Relief, OneFitEvaluatedManyTimesEqualsAFitPerValue) {
+    TopoProfile noisy;
+    for (int i = 0; i < 200; ++i) {
+        noisy.X.push_back(i * 5.0 + std::sin(i * 1.7));
+        noisy.Y.push_back(100 + 10 * std::sin(i / 15.0) + 0.3 * std::cos(i * 2.3));
+    }
+    for (const TopoProfile &profile : {Hill(), noisy})
+        for (int method = 0; method < 5; ++method) {
+            SCOPED_TRACE(method);
+            const ProfileSpline spline(method, profile);
+            for (double x = -20; x < profile.X.back() + 20; x += 0.37)
+                ASSERT_EQ(spline(x), ProfileValue(method, profile, x)) << x;
+        }
+    EXPECT_THROW(ProfileSpline(1, TopoProfile{{0, 1, 2}, {5, 6, 5}}), InvalidOperationError);
+}
+
 TEST(Relief, AbscissasStartAtTheMinimumAndEndExactlyAtTheMaximum) {
     const std::vector<double> x = ReliefAbscissas(0, 1, 11);
     double sum = 0;

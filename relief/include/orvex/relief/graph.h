@@ -1,7 +1,9 @@
 // The relief preview's geometry: the world window of the relief mapped onto the
 // View window's picture, the spline curve sampled every second pixel and the
 // topographic points as small circles. Core only: the Relief Section window
-// paints what Draw() returns.
+// paints what Draw() returns. The curve is fitted once per drawing and
+// evaluated at every sample (ProfileSpline), the same values as a fit per
+// sample at a few hundredths of the cost.
 //
 // Decisions where the mappings are undefined: a flat relief (highest = lowest
 // elevation) or one too flat to show at equal scales gets a world window

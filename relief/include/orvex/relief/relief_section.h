@@ -41,6 +41,7 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -87,6 +88,24 @@ TopoProfile ReadTopoFile(const std::string &path);
 // of the whole profile. Another method gives 0. Throws InvalidOperationError
 // with the spline library's message when it refuses the profile.
 double ProfileValue(int method, const TopoProfile &profile, double x);
+
+// The same spline fitted once and evaluated at many abscissas: the export is
+// called once (its refusal is thrown as by ProfileValue), then the library's
+// own fitting routine and evaluation build and evaluate the same curve, so
+// every value equals ProfileValue's bit for bit at the cost of one fit.
+class ProfileSpline {
+public:
+    ProfileSpline(int method, const TopoProfile &profile);
+    ~ProfileSpline();
+    ProfileSpline(const ProfileSpline &) = delete;
+    ProfileSpline &operator=(const ProfileSpline &) = delete;
+    // Throws InvalidOperationError where the curve is not finite.
+    double operator()(double x) const;
+
+private:
+    struct Curve;
+    std::unique_ptr<Curve> curve_;
+};
 
 // The abscissas of n grid columns: x_min, then a running sum of equal steps,
 // the last exactly x_max.
