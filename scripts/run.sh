@@ -42,6 +42,20 @@ page="$(cd "$pages" && pwd)/frequencies.png"
   { cat "$out/render.log" >&2; exit 1; }
 echo "The page's picture is $page"
 
+# The section along line 12 gridded by the map server, then turned into a relief
+# section over the line's topographic profile (a hill over the ore body).
+echo "Relief section along line 12 (apparent conductivity over the topography):"
+"$build/bin/orvex-process" data/demo/demo.kav --along 12 --units cond --out "$out" --use-surfer
+"$build/bin/orvex-relief" "$out/demo_CON_Mod_Surf_pr0012.grd" data/demo/demo_line12_topo.txt \
+  --columns 250 --rows 120 --out "$out/demo_line12_relief.srf"
+relief_picture="$(cd "$out" && pwd)/demo_line12_relief.png"
+if ! "$build/bin/orvex-render" "$out/demo_line12_relief.srf" "$relief_picture" \
+  >/dev/null 2>"$out/render.log"; then
+  cat "$out/render.log" >&2
+  exit 1
+fi
+echo "The relief section's picture is $relief_picture"
+
 # With a display, the workbench opens with the demo survey; without one, the
 # headless front end processes surveys from the command line.
 if [[ -n "${DISPLAY:-}" || -n "${WAYLAND_DISPLAY:-}" ]]; then

@@ -7,12 +7,14 @@
 #include "orvex/processing/calibration.h"
 #include "orvex/processing/collect_options.h"
 #include "orvex/processing_ui/proc_opt_form.h"
+#include "orvex/relief/relief_form.h"
 
 #include "orvex/surfer/create_maps_form.h"
 #include "orvex/surfer/multimap_options_form.h"
 
 #include "mapengine/server_window.h"
 
+#include <QLocale>
 #include <QTabWidget>
 #include <QWidget>
 
@@ -78,6 +80,23 @@ ToolWindowFactories BuiltToolWindows() {
         auto *view = new TViewForm;
         view->SetAnchor([&workbench] { return workbench.Window(ToolWindow::ReliefSection); });
         return view;
+    };
+    // Relief Section: its preview draws into the View window, created just before it.
+    // Its map-server options are those of the Process Options window's initial
+    // controls until that window holds the user's.
+    factories[static_cast<size_t>(ToolWindow::ReliefSection)] =
+        [](TWorkbench &workbench) -> QWidget * {
+        auto *view = qobject_cast<TViewForm *>(workbench.Window(ToolWindow::View));
+        PreviewSurface surface;
+        if (view)
+            surface = {view, [view]() -> QImage & { return view->Image(); },
+                       [view] { view->ImageChanged(); }};
+        return new TRelSecForm(workbench.Surfer(), workbench.UserPrompts(), surface, [] {
+            TKavSurfOpt options;
+            CollectSurferOptions(ProcessOptionsControls{}, options,
+                                 QLocale::system().decimalPoint().at(0).toLatin1());
+            return options;
+        });
     };
     factories[static_cast<size_t>(ToolWindow::About)] = [](TWorkbench &) -> QWidget * {
         return new TAboutForm;

@@ -6,6 +6,7 @@
 #include "orvex/errors.h"
 #include "orvex/files.h"
 #include "orvex/app/edit_data_form.h"
+#include "orvex/relief/relief_form.h"
 #include "orvex/survey/legacy.h"
 #include "orvex/testing/qt_application.h"
 #include "orvex/testing/run_tool.h"
@@ -72,7 +73,7 @@ TEST_F(WorkbenchTest, ShippedWindowsAndTheAboutBox) {
         const std::set<ToolWindow> shipped = {
             ToolWindow::View,       ToolWindow::About,          ToolWindow::ProcessOptions,
             ToolWindow::MapProcess, ToolWindow::SectionProcess, ToolWindow::CommonProcess,
-            ToolWindow::MultiMapOptions, ToolWindow::CreateMaps};
+            ToolWindow::MultiMapOptions, ToolWindow::CreateMaps, ToolWindow::ReliefSection};
         const bool built = shipped.count(info.window) > 0;
         EXPECT_EQ(workbench.Window(info.window) != nullptr, built) << info.className;
     }
@@ -135,6 +136,42 @@ TEST_F(WorkbenchTest, ViewWindowReturnsAboveItsAnchor) {
     EXPECT_TRUE(QTest::qWaitFor(
         [&] { return view.frameGeometry().left() == relief.frameGeometry().left(); }, 10000));
     EXPECT_EQ(view.frameGeometry().bottom() + 1, relief.frameGeometry().top());
+}
+
+TEST_F(WorkbenchTest, ReliefPreviewDrawsInTheViewWindowThatFollowsIt) {
+    TWorkbench workbench(prompts);
+    workbench.CreateWindows();
+    auto *relief = qobject_cast<TRelSecForm *>(workbench.Window(ToolWindow::ReliefSection));
+    auto *view = qobject_cast<TViewForm *>(workbench.Window(ToolWindow::View));
+    ASSERT_NE(relief, nullptr);
+    ASSERT_NE(view, nullptr);
+    EXPECT_EQ(relief->property("helpTopic").toInt(), 10);
+    QAction *command = workbench.MainForm().findChild<QAction *>("Action_ReliefSection");
+    ASSERT_TRUE(command->isEnabled());
+    command->trigger();
+    EXPECT_TRUE(relief->isVisible());
+    EXPECT_FALSE(workbench.MainForm().isVisible());
+
+    TRSection &section = relief->Section();
+    section.Topo = {{0, 100, 200, 300}, {50, 58, 54, 51}};
+    section.Relief = InterpolateRelief(0, section.Topo, 0, 300, 31, section.ReliefBox);
+    section.ReliefReady = true;
+    relief->setGeometry(300, 400, 604, 420);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(relief));
+    relief->PreviewClicked(true);
+    ASSERT_TRUE(view->isVisible());
+    EXPECT_EQ(view->Image().width(), relief->width() - 4);
+    EXPECT_EQ(view->frameGeometry().left(), relief->frameGeometry().left());
+    EXPECT_EQ(view->frameGeometry().bottom() + 1, relief->frameGeometry().top());
+
+    relief->move(120, 500); // the View window is dragged along
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] { return view->frameGeometry().left() == relief->frameGeometry().left(); }, 10000));
+    EXPECT_EQ(view->frameGeometry().bottom() + 1, relief->frameGeometry().top());
+
+    relief->close(); // closes the View window and hands the screen back
+    EXPECT_FALSE(view->isVisible());
+    EXPECT_TRUE(workbench.MainForm().isVisible());
 }
 
 TEST_F(WorkbenchTest, ErrorsEndTheCommandInTheErrorBox) {

@@ -70,6 +70,13 @@ public:
     double ZMin() override { return layer_().Grid().ZMin(); }
     double ZMax() override { return layer_().Grid().ZMax(); }
 
+    // Relief sections.
+    int Columns() override { return layer_().Grid().Columns(); }
+    double XMin() override { return layer_().Grid().XMin(); }
+    double XMax() override { return layer_().Grid().XMax(); }
+    double YMin() override { return layer_().Grid().YMin(); }
+    double YMax() override { return layer_().Grid().YMax(); }
+
 private:
     std::function<map::ContourLayer &()> layer_;
 };
@@ -159,6 +166,11 @@ public:
                        labelEvery);
     }
 
+    // Relief sections.
+    void SetMinorTicks(int count) override { Get().SetMinorTicks(count); }
+    void SetShowMajorTicks(bool on) override { Get().SetShowMajorTicks(on); }
+    void SetShowLabels(bool on) override { Get().SetShowLabels(on); }
+
 private:
     map::Axis &Get() { return frame_.Get().Axes().Item(index_); }
     FrameRef frame_;
@@ -225,6 +237,12 @@ public:
     std::shared_ptr<IShape> Item(int index) override {
         link_->Get().Shapes().Item(index); // a shape that does not exist fails here
         return std::make_shared<EngineShape>(link_, index);
+    }
+
+    // Relief sections.
+    std::shared_ptr<IMapFrame> AddBaseMap(const std::string &blnFile, int mode) override {
+        map::MapFrame &frame = link_->Get().Shapes().AddBaseMap(blnFile, mode);
+        return std::make_shared<EngineMapFrame>(FrameRef{link_, &frame});
     }
 
 private:
@@ -323,6 +341,26 @@ std::shared_ptr<IDocuments> MapEngineSurfer::Documents() {
 
 void MapEngineSurfer::GridData(std::span<const ServerArgument> arguments) {
     state_->engine.GridData(map::GridDataRequest::FromPositional(arguments));
+}
+
+// Relief sections.
+void MapEngineSurfer::ConvertGrid(const std::string &inGrid, const std::string &outFile,
+                                  int outFormat) {
+    state_->engine.ConvertGrid(inGrid, outFile, outFormat);
+}
+
+void MapEngineSurfer::FilterGrid(const std::string &inGrid, int filterCode, int passes,
+                                 int edgeCode, const std::string &outGrid, int outFormat) {
+    state_->engine.FilterGrid(inGrid, filterCode, passes, edgeCode, outGrid, outFormat);
+}
+
+void MapEngineSurfer::BlankGrid(const std::string &inGrid, const std::string &blnFile,
+                                const std::string &outGrid, int outFormat) {
+    state_->engine.BlankGrid(inGrid, blnFile, outGrid, outFormat);
+}
+
+void MapEngineSurfer::ReleaseResources() {
+    state_->engine.ReleaseResources();
 }
 
 SurferFactory MapEngineFactory(bool switchedOff) {

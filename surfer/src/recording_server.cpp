@@ -1,6 +1,7 @@
 #include "orvex/surfer/recording_server.h"
 
 #include "orvex/errors.h"
+#include "orvex/files.h"
 #include "orvex/format.h"
 #include "orvex/text.h"
 
@@ -106,6 +107,28 @@ public:
     double ZMax() override {
         state_->Record(Call("Grid.ZMax"));
         return state_->script.zMax;
+    }
+
+    // Relief sections.
+    int Columns() override {
+        state_->Record(Call("Grid.Columns"));
+        return state_->script.columns;
+    }
+    double XMin() override {
+        state_->Record(Call("Grid.XMin"));
+        return state_->script.xMin;
+    }
+    double XMax() override {
+        state_->Record(Call("Grid.XMax"));
+        return state_->script.xMax;
+    }
+    double YMin() override {
+        state_->Record(Call("Grid.YMin"));
+        return state_->script.yMin;
+    }
+    double YMax() override {
+        state_->Record(Call("Grid.YMax"));
+        return state_->script.yMax;
     }
 
 private:
@@ -217,6 +240,15 @@ public:
                             lastMajorTick, crossAt, labelEvery));
     }
 
+    // Relief sections.
+    void SetMinorTicks(int count) override {
+        state_->Record(Call(name_ + ".SetMinorTicks", count));
+    }
+    void SetShowMajorTicks(bool on) override {
+        state_->Record(Call(name_ + ".SetShowMajorTicks", on));
+    }
+    void SetShowLabels(bool on) override { state_->Record(Call(name_ + ".SetShowLabels", on)); }
+
 private:
     State state_;
     std::string name_;
@@ -283,6 +315,13 @@ public:
     void SetSelected(bool on) override {
         state_->Record(Call("Shape(" + std::to_string(shape_->index) + ").SetSelected", on));
         shape_->selected = on;
+    }
+
+    // Relief sections.
+    std::shared_ptr<IMapFrame> AddBaseMap(const std::string &blnFile, int mode) override {
+        state_->Record(Call("Shapes.AddBaseMap", blnFile, mode));
+        if (!state_->lastLevels) state_->lastLevels = std::make_shared<LevelFills>();
+        return std::make_shared<FakeMapFrame>(state_, state_->lastLevels);
     }
 
 private:
@@ -462,6 +501,24 @@ public:
         state_->Record("Application.GridData(" +
                        (arguments.empty() ? std::string() : Text(arguments[0])) + ")");
     }
+
+    // Relief sections.
+    void ConvertGrid(const std::string &inGrid, const std::string &outFile,
+                     int outFormat) override {
+        state_->Record(Call("Application.ConvertGrid", inGrid, outFile, outFormat));
+        if (!state_->script.convertedText.empty())
+            WriteWholeFile(outFile, state_->script.convertedText);
+    }
+    void FilterGrid(const std::string &inGrid, int filterCode, int passes, int edgeCode,
+                    const std::string &outGrid, int outFormat) override {
+        state_->Record(Call("Application.FilterGrid", inGrid, filterCode, passes, edgeCode, outGrid,
+                            outFormat));
+    }
+    void BlankGrid(const std::string &inGrid, const std::string &blnFile,
+                   const std::string &outGrid, int outFormat) override {
+        state_->Record(Call("Application.BlankGrid", inGrid, blnFile, outGrid, outFormat));
+    }
+    void ReleaseResources() override { state_->Record(Call("Application.ReleaseResources")); }
 
 private:
     State state_;

@@ -32,6 +32,14 @@ public:
     std::shared_ptr<IDocuments> Documents() override;
     void GridData(std::span<const ServerArgument> arguments) override;
 
+    // Relief sections.
+    void ConvertGrid(const std::string &inGrid, const std::string &outFile, int outFormat) override;
+    void FilterGrid(const std::string &inGrid, int filterCode, int passes, int edgeCode,
+                    const std::string &outGrid, int outFormat) override;
+    void BlankGrid(const std::string &inGrid, const std::string &blnFile,
+                   const std::string &outGrid, int outFormat) override;
+    void ReleaseResources() override;
+
     struct State;
 
 private:

@@ -28,6 +28,12 @@ public:
         double mapXLength = 16, mapYLength = 12;
         double labelWidth = 1.5, labelHeight = 1.0;
         double viewScale = 1.25;
+
+        // Relief sections: every grid's node count along x and extents, and the
+        // text ConvertGrid writes to its output file (nothing when empty).
+        int columns = 11;
+        double xMin = 0, xMax = 100, yMin = -50, yMax = 0;
+        std::string convertedText;
     };
     // The fill every level has until it is coloured: the server's grey.
     static constexpr int kServerColor = 128 + 256 * 128 + 65536 * 128;

@@ -50,6 +50,19 @@
 //                                                   SetEyeDistance, SetProjection
 //                        47, 49 → cm                IMapFrame::XLength, YLength
 //                        48, 50 (cm)                IMapFrame::SetXLength, SetYLength
+//   Relief sections:
+//   application          32 ()                      IApplication::ReleaseResources
+//                        40 (in, filter, passes,    IApplication::FilterGrid
+//                            edge, out, format)
+//                        41 (in, polygons, out,     IApplication::BlankGrid
+//                            format)
+//                        42 (in, out, format)       IApplication::ConvertGrid (format 4: XYZ)
+//   plot document        19 (2, file)               IPlotDocument::Close, unwritten
+//   shape collection     20 (file, mode) → frame    IShapes::AddBaseMap
+//   grid                 10 → columns               IGrid::Columns
+//                        11, 13, 15, 17 → extents   IGrid::YMin, YMax, XMin, XMax
+//   axis                 44, 52, 56                 IAxis::SetMinorTicks, SetShowMajorTicks,
+//                                                   SetShowLabels
 // clang-format on
 #pragma once
 
@@ -71,6 +84,13 @@ public:
     // The lowest and highest value of the grid's nodes, blanks left out.
     virtual double ZMin() = 0;
     virtual double ZMax() = 0;
+
+    // Relief sections: the nodes along x and the grid's extents.
+    virtual int Columns() = 0;
+    virtual double XMin() = 0;
+    virtual double XMax() = 0;
+    virtual double YMin() = 0;
+    virtual double YMax() = 0;
 };
 
 class ILevel {
@@ -121,6 +141,12 @@ public:
                           std::optional<double> majorInterval, std::optional<double> firstMajorTick,
                           std::optional<double> lastMajorTick, std::optional<double> crossAt,
                           std::optional<int> labelEvery) = 0;
+
+    // Relief sections: minor ticks between two major ones (0 to 9), and whether
+    // the major ticks and their labels are drawn.
+    virtual void SetMinorTicks(int count) = 0;
+    virtual void SetShowMajorTicks(bool on) = 0;
+    virtual void SetShowLabels(bool on) = 0;
 };
 
 class IMapFrame {
@@ -171,6 +197,10 @@ public:
     virtual std::shared_ptr<IMapFrame> AddContourMap(const std::string &gridFile) = 0;
     // For multi-map pages: shape `index`, counted from 1 in the order added.
     virtual std::shared_ptr<IShape> Item(int index) = 0;
+
+    // Relief sections: the polylines of a blanking file as a base map, drawn
+    // over the last map added (mode 0) or as a new map (mode 1).
+    virtual std::shared_ptr<IMapFrame> AddBaseMap(const std::string &blnFile, int mode) = 0;
 };
 
 class IPageSetup {
@@ -220,6 +250,24 @@ public:
     // Grids a data sheet into a grid file; position n of the call is element
     // n − 1 (57 at most), a null where the server's default applies.
     virtual void GridData(std::span<const ServerArgument> arguments) = 0;
+
+    // Relief sections. Codes of the grid operations: formats 1 ASCII grid, 2 and
+    // 3 binary grids (6 and 7), 4 XYZ text; filters 1-3 moving averages 3/5/7
+    // wide, 4-5 binomial 3/5 wide; edge rules 1 inside nodes, 2 keep, 3
+    // replicate, 4 mirror, 5 blank; a blanking file's flag 0 blanks outside its
+    // polygon.
+    // Writes the grid file in another format (4: one "x y z" line per node, x
+    // varying fastest).
+    virtual void ConvertGrid(const std::string &inGrid, const std::string &outFile,
+                             int outFormat) = 0;
+    // Low-pass filters a grid `passes` times into another grid file.
+    virtual void FilterGrid(const std::string &inGrid, int filterCode, int passes, int edgeCode,
+                            const std::string &outGrid, int outFormat) = 0;
+    // Blanks a grid by the polygons of a blanking file into another grid file.
+    virtual void BlankGrid(const std::string &inGrid, const std::string &blnFile,
+                           const std::string &outGrid, int outFormat) = 0;
+    // Lets go of what the server keeps from grid files read earlier.
+    virtual void ReleaseResources() = 0;
 };
 
 } // namespace orvex
