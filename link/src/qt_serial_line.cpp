@@ -55,7 +55,10 @@ int64_t QtSerialLine::Read(uint8_t *into, int64_t count) {
 }
 
 std::string QtSerialLine::PortName() const {
-    return port_.portName().toStdString();
+    // Qt keeps the name without "/dev/"; messages name the device as the user knows it.
+    const QString name = port_.portName();
+    if (name.startsWith('/') || name.startsWith('.')) return name.toStdString();
+    return "/dev/" + name.toStdString();
 }
 
 void QtSerialLine::OnError(QSerialPort::SerialPortError error) {
@@ -65,13 +68,16 @@ void QtSerialLine::OnError(QSerialPort::SerialPortError error) {
         error == QSerialPort::UnsupportedOperationError)
         return;
     if (!port_.isOpen()) return;
-    const QString why = port_.errorString();
+    QString why = port_.errorString();
+    if (error == QSerialPort::ResourceError || error == QSerialPort::ReadError)
+        why = "the device is gone or the line was hung up (" + why + ")";
     port_.clearError();
     emit Failed(why);
 }
 
 QtInactivityTimer::QtInactivityTimer(QObject *parent) : QObject(parent) {
     timer_.setInterval(kInactivityPeriodMs);
+    timer_.setTimerType(Qt::PreciseTimer); // a coarse timer may fire 5% early
     connect(&timer_, &QTimer::timeout, this, &QtInactivityTimer::Ticked);
 }
 

@@ -230,7 +230,7 @@ TEST_F(Download, AFailingPortEndsTheTransferAndLeavesTheOldFile) {
     Arrive(Block(Survey(6), 9).substr(0, 500));
     session.PortFailed("Input/output error");
     EXPECT_EQ(prompts.Texts(), std::vector<std::string>{
-                                   "The port ttyS0 failed during the transfer: Input/output "
+                                   "The port /dev/ttyS0 failed during the transfer: Input/output "
                                    "error. The record block was not received; nothing was saved."});
     EXPECT_FALSE(session.State().Receiving);
     EXPECT_TRUE(controls.OkEnabled);
@@ -320,8 +320,9 @@ TEST_F(Download, RecordRangeCheckAndTheReceiveBufferLimit) {
 TEST_F(Download, APortThatCannotBeOpenedIsNamed) {
     line.openError = "No such file or directory";
     session.PressOk();
-    EXPECT_EQ(prompts.Texts(), std::vector<std::string>{
-                                   "The port ttyS0 cannot be opened: No such file or directory"});
+    EXPECT_EQ(prompts.Texts(),
+              std::vector<std::string>{
+                  "The port /dev/ttyS0 cannot be opened: No such file or directory"});
     EXPECT_FALSE(session.State().Receiving);
     EXPECT_TRUE(controls.OkEnabled);
 }

@@ -31,7 +31,7 @@ public:
         wire.erase(0, n);
         return static_cast<int64_t>(n);
     }
-    std::string PortName() const override { return "ttyS0"; }
+    std::string PortName() const override { return "/dev/ttyS0"; }
 
     std::string wire;
     std::string openError;
