@@ -1,7 +1,10 @@
 #include "orvex/app/workbench.h"
 
 #include "orvex/app/about_form.h"
+#include "orvex/app/error_handler.h"
 #include "orvex/app/view_form.h"
+#include "orvex/link/connection_form.h"
+#include "orvex/link/port_settings_form.h"
 #include "orvex/processing/calibration.h"
 
 #include "mapengine/server_window.h"
@@ -19,6 +22,20 @@ ToolWindowFactories BuiltToolWindows() {
     };
     factories[static_cast<size_t>(ToolWindow::About)] = [](TWorkbench &) -> QWidget * {
         return new TAboutForm;
+    };
+    // The instrument link: Port Settings first, then the Communication window it docks to.
+    factories[static_cast<size_t>(ToolWindow::PortSettings)] = [](TWorkbench &) -> QWidget * {
+        return new TForm_PortSettings;
+    };
+    factories[static_cast<size_t>(ToolWindow::Communication)] =
+        [](TWorkbench &workbench) -> QWidget * {
+        auto *form = new TConnectionForm(workbench.UserPrompts(),
+                                         [&workbench](const std::function<void()> &command) {
+                                             return RunCommand(workbench.UserPrompts(), command);
+                                         });
+        form->SetPortSettingsWindow(
+            qobject_cast<TForm_PortSettings *>(workbench.Window(ToolWindow::PortSettings)));
+        return form;
     };
     return factories;
 }

@@ -48,6 +48,15 @@ public:
     size_t Relayed() const { return relayed_; }
     // Hangs up the workbench's end.
     void Pull() { pull_ = true; }
+    // Writes bytes into the instrument's end, as an instrument would.
+    bool Send(const std::string &bytes) {
+        for (size_t at = 0; at < bytes.size();) {
+            const ssize_t n = ::write(device_[0], bytes.data() + at, bytes.size() - at);
+            if (n <= 0) return false;
+            at += static_cast<size_t>(n);
+        }
+        return true;
+    }
 
 private:
     void Relay() {
