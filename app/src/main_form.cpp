@@ -210,6 +210,7 @@ void TMainForm::BuildMenus() {
     processOptions_ = MakeAction("Action_ProcessOptions", "&Process Options...");
     portSettings_ = MakeAction("Action_PortSettings", "P&ort Settings...");
     Guarded(processOptions_, [this] { ShowModalTool(ToolWindow::ProcessOptions); });
+    Guarded(portSettings_, [this] { ShowBesideTool(ToolWindow::PortSettings); });
     QMenu *options = menuBar()->addMenu("&Options");
     options->setObjectName("Menu_Options");
     options->addActions({processOptions_, portSettings_});
@@ -274,6 +275,7 @@ void TMainForm::BuildPopupMenu() {
     popup_->setObjectName("PopupMenu_Main");
     // Its own entry: the text differs from the Options menu's, and it does nothing too.
     popupPortSettings_ = MakeAction("Action_PopupPortSettings", "&Po&rt Settings...");
+    Guarded(popupPortSettings_, [this] { ShowBesideTool(ToolWindow::PortSettings); });
     popup_->addActions({processOptions_, popupPortSettings_});
     popup_->addSeparator();
     popup_->addAction(communication_);
@@ -425,6 +427,14 @@ void TMainForm::ShowToolWindow(ToolWindow which) {
     if (!window) return;
     hide();
     QCoreApplication::processEvents();
+    window->show();
+    window->raise();
+    window->activateWindow();
+}
+
+void TMainForm::ShowBesideTool(ToolWindow which) {
+    QWidget *window = Tool(which);
+    if (!window) return;
     window->show();
     window->raise();
     window->activateWindow();

@@ -114,13 +114,23 @@ std::vector<std::string> QtPrompts::OpenFiles(const FileDialogRequest &request) 
 }
 
 std::optional<std::string> QtPrompts::SaveFile(const FileDialogRequest &request) {
+    std::optional<std::pair<std::string, int>> chosen = SaveFileAndType(request);
+    if (!chosen) return std::nullopt;
+    return chosen->first;
+}
+
+std::optional<std::pair<std::string, int>>
+QtPrompts::SaveFileAndType(const FileDialogRequest &request) {
     QFileDialog dialog(DialogParent());
     SetUp(dialog, request);
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setFileMode(QFileDialog::AnyFile);
     dialog.setOption(QFileDialog::DontConfirmOverwrite, !request.overwritePrompt);
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
-    return dialog.selectedFiles().front().toStdString();
+    const int type =
+        static_cast<int>(dialog.nameFilters().indexOf(dialog.selectedNameFilter())) + 1;
+    return std::make_pair(dialog.selectedFiles().front().toStdString(),
+                          type > 0 ? type : request.filterIndex);
 }
 
 bool QtPrompts::Print() {

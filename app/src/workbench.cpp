@@ -4,6 +4,8 @@
 #include "orvex/app/error_handler.h"
 #include "orvex/app/process_forms.h"
 #include "orvex/app/view_form.h"
+#include "orvex/link/connection_form.h"
+#include "orvex/link/port_settings_form.h"
 #include "orvex/processing/calibration.h"
 #include "orvex/processing/collect_options.h"
 #include "orvex/processing_ui/proc_opt_form.h"
@@ -132,6 +134,20 @@ ToolWindowFactories BuiltToolWindows() {
                 dynamic_cast<TProcOptForm *>(workbench.Window(ToolWindow::ProcessOptions)))
             createMaps->SetProcessOptionsLink(ProcessOptionsLinkTo(*options, workbench));
         return createMaps;
+    };
+    // The instrument link: Port Settings first, then the Communication window it docks to.
+    factories[static_cast<size_t>(ToolWindow::PortSettings)] = [](TWorkbench &) -> QWidget * {
+        return new TForm_PortSettings;
+    };
+    factories[static_cast<size_t>(ToolWindow::Communication)] =
+        [](TWorkbench &workbench) -> QWidget * {
+        auto *form = new TConnectionForm(workbench.UserPrompts(),
+                                         [&workbench](const std::function<void()> &command) {
+                                             return RunCommand(workbench.UserPrompts(), command);
+                                         });
+        form->SetPortSettingsWindow(
+            qobject_cast<TForm_PortSettings *>(workbench.Window(ToolWindow::PortSettings)));
+        return form;
     };
     return factories;
 }

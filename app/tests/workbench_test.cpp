@@ -6,6 +6,8 @@
 #include "orvex/errors.h"
 #include "orvex/files.h"
 #include "orvex/app/edit_data_form.h"
+#include "orvex/link/connection_form.h"
+#include "orvex/link/port_settings_form.h"
 #include "orvex/relief/relief_form.h"
 #include "orvex/survey/legacy.h"
 #include "orvex/testing/qt_application.h"
@@ -66,17 +68,35 @@ TEST_F(WorkbenchTest, WindowsAreCreatedHiddenInTheStartupOrder) {
     EXPECT_FALSE(workbench.MainForm().findChild<QAction *>("Action_ReliefSection")->isEnabled());
 }
 
+TEST_F(WorkbenchTest, CommunicationAndPortSettingsCommands) {
+    TWorkbench workbench(prompts);
+    workbench.CreateWindows();
+    TMainForm &main = workbench.MainForm();
+    auto *communication =
+        qobject_cast<TConnectionForm *>(workbench.Window(ToolWindow::Communication));
+    auto *settings = qobject_cast<TForm_PortSettings *>(workbench.Window(ToolWindow::PortSettings));
+    ASSERT_TRUE(communication && settings);
+    EXPECT_EQ(communication->property("helpTopic").toInt(), 3);
+    main.show();
+    QAction *command = main.findChild<QAction *>("Action_Communication");
+    ASSERT_TRUE(command->isEnabled());
+    command->trigger();
+    EXPECT_FALSE(main.isVisible());
+    EXPECT_TRUE(communication->isVisible());
+    main.findChild<QAction *>("Action_PortSettings")->trigger();
+    EXPECT_TRUE(settings->isVisible());
+    const QRect frame = communication->frameGeometry();
+    EXPECT_EQ(settings->pos(), QPoint(frame.x() + frame.width(), frame.y()));
+    communication->findChild<QPushButton *>("Button_Close")->click();
+    EXPECT_FALSE(settings->isVisible());
+    EXPECT_TRUE(main.isVisible());
+}
+
 TEST_F(WorkbenchTest, ShippedWindowsAndTheAboutBox) {
     TWorkbench workbench(prompts);
     workbench.CreateWindows();
-    for (const ToolWindowInfo &info : kStartupOrder) {
-        const std::set<ToolWindow> shipped = {
-            ToolWindow::View,       ToolWindow::About,          ToolWindow::ProcessOptions,
-            ToolWindow::MapProcess, ToolWindow::SectionProcess, ToolWindow::CommonProcess,
-            ToolWindow::MultiMapOptions, ToolWindow::CreateMaps, ToolWindow::ReliefSection};
-        const bool built = shipped.count(info.window) > 0;
-        EXPECT_EQ(workbench.Window(info.window) != nullptr, built) << info.className;
-    }
+    for (const ToolWindowInfo &info : kStartupOrder)
+        EXPECT_NE(workbench.Window(info.window), nullptr) << info.className;
     auto *about = qobject_cast<TAboutForm *>(workbench.Window(ToolWindow::About));
     ASSERT_NE(about, nullptr);
     EXPECT_EQ(about->windowTitle(), "Orvex Kav Version Information");

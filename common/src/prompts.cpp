@@ -84,6 +84,18 @@ std::optional<std::string> ScriptedPrompts::SaveFile(const FileDialogRequest &re
     return pick;
 }
 
+std::optional<std::pair<std::string, int>>
+ScriptedPrompts::SaveFileAndType(const FileDialogRequest &request) {
+    std::optional<std::string> name = SaveFile(request);
+    int type = request.filterIndex;
+    if (!saveTypes.empty()) {
+        type = saveTypes.front();
+        saveTypes.pop_front();
+    }
+    if (!name) return std::nullopt;
+    return std::make_pair(*name, type);
+}
+
 bool ScriptedPrompts::Print() {
     if (printAnswers.empty()) return false;
     bool answer = printAnswers.front();

@@ -14,6 +14,8 @@ namespace orvex {
 
 namespace {
 
+SurveyDate mostRecentLoadDate;
+
 constexpr size_t kMaxFileName = 1000;
 const char kSurveyFileMark[4] = {'K', 'A', 'V', '\0'};
 
@@ -36,6 +38,7 @@ bool LoadThroughLibrary(TKavSurveyData &data, const char *name) {
     if (KavFileLoad(name, text1, text2, text3, &count, &device, &day, &month, &year, &firstStation,
                     &firstLine, &stations, &lines, &xStep, &yStep) == 0)
         return false;
+    mostRecentLoadDate = {day, month, year};
 
     data.DeviceNumber = device;
     const size_t records = count > 0 ? static_cast<size_t>(count) : 0;
@@ -152,6 +155,10 @@ void LoadLegacy(TKavSurveyData &data, const std::string &fileName) {
 }
 
 } // namespace
+
+SurveyDate MostRecentLoadDate() {
+    return mostRecentLoadDate;
+}
 
 void LoadSurveyFile(TKavSurveyData &data, const std::string &fileName) {
     if (fileName.size() >= kMaxFileName)

@@ -6,6 +6,7 @@
 #include <deque>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace orvex {
@@ -54,6 +55,14 @@ public:
     virtual std::vector<std::string> OpenFiles(const FileDialogRequest &request) = 0;
     // The chosen name, or nothing when the user cancelled.
     virtual std::optional<std::string> SaveFile(const FileDialogRequest &request) = 0;
+    // The chosen name with the number (from 1) of the file type selected when
+    // the user confirmed; a dialog that cannot tell gives the request's own.
+    virtual std::optional<std::pair<std::string, int>>
+    SaveFileAndType(const FileDialogRequest &request) {
+        std::optional<std::string> name = SaveFile(request);
+        if (!name) return std::nullopt;
+        return std::make_pair(*name, request.filterIndex);
+    }
     // The print dialog: true when the user confirmed.
     virtual bool Print() = 0;
 
@@ -89,11 +98,14 @@ public:
     ModalResult Message(const MessageRequest &request) override;
     std::vector<std::string> OpenFiles(const FileDialogRequest &request) override;
     std::optional<std::string> SaveFile(const FileDialogRequest &request) override;
+    std::optional<std::pair<std::string, int>>
+    SaveFileAndType(const FileDialogRequest &request) override;
     bool Print() override;
 
     std::deque<ModalResult> answers;
     std::deque<std::vector<std::string>> openPicks;
     std::deque<std::optional<std::string>> savePicks;
+    std::deque<int> saveTypes; // the file type of each save pick (default: the request's)
     std::deque<bool> printAnswers;
 
     std::vector<MessageRequest> messages;

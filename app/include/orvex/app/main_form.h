@@ -85,6 +85,8 @@ private:
     void ShowToolWindow(ToolWindow which);
     void ProcessCommand(uint8_t kind, int outputFormat);
     void ShowModalTool(ToolWindow which);
+    // Shows a window modeless without handing the screen over (Port Settings).
+    void ShowBesideTool(ToolWindow which);
     void UpdateToolCommands();
     void UpdateEditActions();
     void EditCommand(int which);

@@ -16,6 +16,8 @@ public:
     ModalResult Message(const MessageRequest &request) override;
     std::vector<std::string> OpenFiles(const FileDialogRequest &request) override;
     std::optional<std::string> SaveFile(const FileDialogRequest &request) override;
+    std::optional<std::pair<std::string, int>>
+    SaveFileAndType(const FileDialogRequest &request) override;
     bool Print() override;
 };
 

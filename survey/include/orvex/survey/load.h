@@ -4,6 +4,7 @@
 
 #include "orvex/survey/survey_data.h"
 
+#include <cstdint>
 #include <string>
 
 namespace orvex {
@@ -17,5 +18,13 @@ namespace orvex {
 // InputOutputError (file missing or too short) or RangeError (a header that
 // describes no grid).
 void LoadSurveyFile(TKavSurveyData &data, const std::string &fileName);
+
+// The day, month and year the data file library returned for the most recent
+// survey data file it read in this program (legacy files carry no date); all
+// zero before any. The instrument download stamps its files with them.
+struct SurveyDate {
+    int32_t Day = 0, Month = 0, Year = 0;
+};
+SurveyDate MostRecentLoadDate();
 
 } // namespace orvex
