@@ -30,14 +30,9 @@ LabelBox MakeLabel(const std::string &text, double anchorX, double anchorY, doub
     return {text, anchorX - alignX * width, anchorY - alignY * height, width, height};
 }
 
-// Keeps every s-th label, s the smallest step at which no label touches the
-// one kept before it along the axis, so the labels left stay evenly spaced.
-void ThinLabels(std::vector<LabelBox> &labels, bool horizontal) {
-    const double gap = 0.3 * kLabelEm;
-    const auto clash = [&](const LabelBox &last, const LabelBox &label) {
-        return horizontal ? label.left < last.left + last.width + gap
-                          : label.bottom < last.bottom + last.height + gap;
-    };
+// Keeps every s-th label, s the smallest step at which no kept label touches
+// the one kept before it, so the labels left stay evenly spaced.
+template <typename Clash> void KeepEvenly(std::vector<LabelBox> &labels, Clash clash) {
     size_t step = 1;
     for (; step < labels.size(); ++step) {
         bool fits = true;
@@ -49,6 +44,16 @@ void ThinLabels(std::vector<LabelBox> &labels, bool horizontal) {
     for (size_t k = 0; k < labels.size(); k += step)
         kept.push_back(std::move(labels[k]));
     labels = std::move(kept);
+}
+
+constexpr double kLabelSpacing = 0.3 * kLabelEm;
+
+// Along the axis in the map's plane.
+void ThinLabels(std::vector<LabelBox> &labels, bool horizontal) {
+    KeepEvenly(labels, [&](const LabelBox &last, const LabelBox &label) {
+        return horizontal ? label.left < last.left + last.width + kLabelSpacing
+                          : label.bottom < last.bottom + last.height + kLabelSpacing;
+    });
 }
 
 AxisLayout LayOutAxis(const Axis &axis, const FrameLayout &f) {
@@ -123,6 +128,37 @@ void Extend(PageBox &box, const Segment2 &s) {
 void Extend(PageBox &box, const LabelBox &l) {
     Extend(box, l.left, l.bottom);
     Extend(box, l.left + l.width, l.bottom + l.height);
+}
+
+// The corners of a label of the map's plane, carried through the projection.
+std::array<std::array<double, 2>, 4> ProjectedCorners(const Homography &h, const LabelBox &l) {
+    std::array<std::array<double, 2>, 4> corners;
+    const double u[4] = {l.left, l.left + l.width, l.left + l.width, l.left};
+    const double v[4] = {l.bottom, l.bottom, l.bottom + l.height, l.bottom + l.height};
+    for (int i = 0; i < 4; ++i)
+        h.Apply(u[i], v[i], corners[i][0], corners[i][1]);
+    return corners;
+}
+
+// Whether two projected labels come closer than `gap`: no edge of either
+// separates them by more (both are convex quadrilaterals).
+bool QuadsTouch(const std::array<std::array<double, 2>, 4> &a,
+                const std::array<std::array<double, 2>, 4> &b, double gap) {
+    for (const auto *quad : {&a, &b})
+        for (int i = 0; i < 4; ++i) {
+            const auto &p = (*quad)[i], &q = (*quad)[(i + 1) % 4];
+            const double nx = q[1] - p[1], ny = p[0] - q[0], length = std::hypot(nx, ny);
+            if (length == 0) continue;
+            double loA = HUGE_VAL, hiA = -HUGE_VAL, loB = HUGE_VAL, hiB = -HUGE_VAL;
+            for (int k = 0; k < 4; ++k) {
+                const double da = (a[k][0] * nx + a[k][1] * ny) / length;
+                const double db = (b[k][0] * nx + b[k][1] * ny) / length;
+                loA = std::min(loA, da), hiA = std::max(hiA, da);
+                loB = std::min(loB, db), hiB = std::max(hiB, db);
+            }
+            if (hiA + gap <= loB || hiB + gap <= loA) return false;
+        }
+    return true;
 }
 
 Homography ViewProjection(const MapFrame &frame, const PageBox &plane) {
@@ -237,6 +273,14 @@ FrameLayout LayoutFrame(const MapFrame &frame, double xLength, double yLength) {
     }
 
     f.projection = ViewProjection(frame, plane);
+    // A turned view brings labels closer on the page than in the plane: keep
+    // those whose projected boxes stay apart.
+    if (!f.projection.IsIdentity())
+        for (AxisLayout &a : f.axes)
+            KeepEvenly(a.labels, [&](const LabelBox &last, const LabelBox &label) {
+                return QuadsTouch(ProjectedCorners(f.projection, last),
+                                  ProjectedCorners(f.projection, label), kLabelSpacing);
+            });
     // The box of what is drawn: the map's rectangle, axis lines, ticks and label
     // boxes carried onto the page one by one, so a turned view is measured by
     // its drawing rather than by the turned box around it.

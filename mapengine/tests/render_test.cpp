@@ -192,6 +192,18 @@ TEST(Render, CrowdedAxisLabelsAreThinnedEvenly) {
             EXPECT_GT(labels[k].left, labels[k - 1].left + labels[k - 1].width) << length;
         }
         EXPECT_EQ(labels.front().text, "0");
+        // Turned and tilted, the labels come closer on the page: fewer are kept,
+        // still evenly.
+        frame.SetViewTilt(20);
+        frame.SetViewRotation(60);
+        const FrameLayout turned = LayoutFrame(frame);
+        const std::vector<LabelBox> &kept = turned.axes[0].labels;
+        EXPECT_LE(kept.size(), labels.size()) << length;
+        for (size_t k = 2; k < kept.size(); ++k)
+            EXPECT_EQ(std::stod(kept[k].text) - std::stod(kept[k - 1].text),
+                      std::stod(kept[1].text) - std::stod(kept[0].text));
+        frame.SetViewTilt(90);
+        frame.SetViewRotation(0);
     }
 }
 

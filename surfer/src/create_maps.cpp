@@ -53,8 +53,11 @@ bool Blank(std::string_view line) {
 
 void RequireReadable(const std::vector<std::string> &files) {
     for (const std::string &file : files) {
+        if (IsDirectory(file))
+            throw InputOutputError("The data file \"" + file + "\" cannot be read: it is a folder");
+        errno = 0;
         std::ifstream in(file, std::ios::binary);
-        if (!in || IsDirectory(file))
+        if (!in)
             throw InputOutputError("The data file \"" + file +
                                    "\" cannot be read: " + std::strerror(errno ? errno : ENOENT));
     }

@@ -116,7 +116,9 @@ void Fit3D(TPageArea &page, IApplication &server, IMapFrame &frame, const TKavSu
         // label dropped) would keep the interval shrinking for ever.
         if (mid <= lo || mid >= hi) break;
         const double fMid = FitMapLength(page, axis, target, mid);
-        if (fMid * fLo < 0)
+        // A map too large for its cell even at the shortest length is kept
+        // short rather than grown to the printable width.
+        if (fMid * fLo < 0 || (fLo > 0 && fMid > 0))
             hi = mid;
         else
             lo = mid;

@@ -22,10 +22,14 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScreen>
+#include <QTest>
 #include <QToolButton>
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+
+#include <cmath>
 
 namespace orvex {
 namespace {
@@ -128,8 +132,15 @@ TEST_F(CreateMapsFormTest, ChoosingFilesAndTheOptionsWindowsRules) {
               "\"a_f05.dat\"\"a_f04.dat\"\"a_f03.dat\"\"a_f02.dat\"\"a_f01.dat\"");
     EXPECT_EQ(In<QLineEdit>(form.get(), "Edit_OutputFile")->text(), "a_f05,f04,f03,f02,f01.srf");
 
-    // "Multi Options...": the same width, directly below.
+    // Shown, it sits centred above where its companions go.
     form->show();
+    const QRect screen = form->screen()->geometry();
+    EXPECT_EQ(form->frameGeometry().left(),
+              std::lround(screen.width() / 2.0 - form->frameGeometry().width() / 2.0));
+    EXPECT_EQ(form->frameGeometry().top(),
+              std::lround(screen.height() / 2.0 - form->frameGeometry().height() / 2.0 -
+                          options->frameGeometry().height() / 2.0));
+    // "Multi Options...": the same width, directly below.
     In<QPushButton>(form.get(), "Button_MMOptions")->click();
     ASSERT_TRUE(options->isVisible());
     EXPECT_EQ(Text("NumRowEdit"), "5");
@@ -138,6 +149,12 @@ TEST_F(CreateMapsFormTest, ChoosingFilesAndTheOptionsWindowsRules) {
     EXPECT_EQ(options->frameGeometry().top(), form->frameGeometry().bottom() + 1);
     // It follows when Create Maps moves.
     form->move(form->pos() + QPoint(40, 30));
+    EXPECT_EQ(options->frameGeometry().top(), form->frameGeometry().bottom() + 1);
+    EXPECT_EQ(options->frameGeometry().left(), form->frameGeometry().left());
+
+    // Moved away by the user, it snaps back below when the move has ended.
+    options->move(options->pos() + QPoint(120, 80));
+    QTest::qWait(700);
     EXPECT_EQ(options->frameGeometry().top(), form->frameGeometry().bottom() + 1);
     EXPECT_EQ(options->frameGeometry().left(), form->frameGeometry().left());
 

@@ -240,6 +240,17 @@ TEST(MultiMapPage, ThreeDBuildBisectsTheFirstMapsLengthIntoItsCell) {
     EXPECT_EQ(evaluations[1], passes + 3);
 }
 
+TEST(MultiMapPage, AMapTooLargeForItsCellEvenAtItsShortestIsKeptShort) {
+    RecordingSurfer server(PageScript());
+    SurferContext context{server.Application()};
+    MultiMapSettings view;
+    view.Rows = 1;
+    view.Columns = 12; // cells 0.67 cm wide: the labels alone are 1.5 cm
+    TPageArea page;
+    Build(page, context, Maps(kSheets), view);
+    EXPECT_LT(server.PageShapes()[0].xLength, 1.1);
+}
+
 TEST(MultiMapPage, OneMapIsOnlyWrittenAndShownAfterTheFirst) {
     RecordingSurfer server(PageScript());
     SurferContext context{server.Application()};
