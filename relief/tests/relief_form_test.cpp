@@ -8,7 +8,7 @@
 #include "orvex/testing/qt_application.h"
 #include "orvex/testing/scratch_dir.h"
 
-#include "mapengine/grid.h"
+#include "section_grid.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -32,15 +32,7 @@ class ReliefFormTest : public ::testing::Test {
 protected:
     ReliefFormTest() {
         context.Application = server;
-        // A section 0..60 m, 0..-20 m deep with a body at 8 m under the middle.
-        map::GridGeometry g{31, 11, 0, 60, -20, 0};
-        map::Grid grid(g);
-        for (int r = 0; r < g.rows; ++r)
-            for (int c = 0; c < g.columns; ++c)
-                grid.Set(c, r,
-                         10 + 40 * std::exp(-(std::pow(g.X(c) - 30, 2) / 80 +
-                                              std::pow(g.Y(r) + 8, 2) / 20)));
-        map::WriteGridFile(grid, gridFile, map::GridFormat::GoldenBinary7);
+        orvex::testing::WriteSectionGrid(gridFile, 31, 11);
         WriteWholeFile(topoFile, "5\n0 100\n15 102\n30 108 summit\n45 103\n60 101\n");
     }
 

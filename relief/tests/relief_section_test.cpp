@@ -12,6 +12,7 @@
 
 #include "mapengine/grid.h"
 #include "mapengine/model.h"
+#include "section_grid.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -461,24 +462,11 @@ TEST(ReliefForm, CoefficientsSpinByATenthInTheUsersSeparator) {
 
 // ---- Through the program's own map server -------------------------------------
 
-// A depth section 0..60 m along the line, 0..-20 m deep, 61 × 21 nodes, with a
-// conductive body under the hill, as a section run grids it.
-void WriteSectionGrid(const std::string &path) {
-    map::GridGeometry g{61, 21, 0, 60, -20, 0};
-    map::Grid grid(g);
-    for (int r = 0; r < g.rows; ++r)
-        for (int c = 0; c < g.columns; ++c)
-            grid.Set(c, r,
-                     10 + 40 * std::exp(-(std::pow(g.X(c) - 30, 2) / 80 +
-                                          std::pow(g.Y(r) + 8, 2) / 20)));
-    map::WriteGridFile(grid, path, map::GridFormat::GoldenBinary7);
-}
-
 TEST(ReliefMapServer, TwoRunsGiveTheSameDocumentWithTheSkyBlank) {
     orvex::testing::ScratchDir dir;
     std::filesystem::create_directories(dir.path() / "survey.v2");
     const std::string grid = dir / "survey.v2/line12.sec.grd", topo = dir / "topo.txt";
-    WriteSectionGrid(grid);
+    orvex::testing::WriteSectionGrid(grid, 61, 21);
     WriteWholeFile(topo, TopoText(Hill()));
     auto server = std::make_shared<MapEngineSurfer>();
     SurferContext context;

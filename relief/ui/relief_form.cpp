@@ -1,5 +1,6 @@
 #include "orvex/relief/relief_form.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGridLayout>
