@@ -16,7 +16,6 @@
 
 #include "mapengine/server_window.h"
 
-#include <QLocale>
 #include <QTabWidget>
 #include <QWidget>
 
@@ -84,8 +83,7 @@ ToolWindowFactories BuiltToolWindows() {
         return view;
     };
     // Relief Section: its preview draws into the View window, created just before it.
-    // Its map-server options are those of the Process Options window's initial
-    // controls until that window holds the user's.
+    // Its map-server options are the Process Options window's, read at each run.
     factories[static_cast<size_t>(ToolWindow::ReliefSection)] =
         [](TWorkbench &workbench) -> QWidget * {
         auto *view = qobject_cast<TViewForm *>(workbench.Window(ToolWindow::View));
@@ -93,10 +91,10 @@ ToolWindowFactories BuiltToolWindows() {
         if (view)
             surface = {view, [view]() -> QImage & { return view->Image(); },
                        [view] { view->ImageChanged(); }};
-        return new TRelSecForm(workbench.Surfer(), workbench.UserPrompts(), surface, [] {
+        return new TRelSecForm(workbench.Surfer(), workbench.UserPrompts(), surface, [&workbench] {
+            const ProcessingSession &session = workbench.Processing();
             TKavSurfOpt options;
-            CollectSurferOptions(ProcessOptionsControls{}, options,
-                                 QLocale::system().decimalPoint().at(0).toLatin1());
+            CollectSurferOptions(session.Windows.Options, options, session.Separator());
             return options;
         });
     };

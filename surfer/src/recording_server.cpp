@@ -317,13 +317,6 @@ public:
         shape_->selected = on;
     }
 
-    // Relief sections.
-    std::shared_ptr<IMapFrame> AddBaseMap(const std::string &blnFile, int mode) override {
-        state_->Record(Call("Shapes.AddBaseMap", blnFile, mode));
-        if (!state_->lastLevels) state_->lastLevels = std::make_shared<LevelFills>();
-        return std::make_shared<FakeMapFrame>(state_, state_->lastLevels);
-    }
-
 private:
     State state_;
     std::shared_ptr<FrameShape> shape_;
@@ -384,12 +377,7 @@ public:
         state_->Record(Call("Shapes.AddContourMap", gridFile));
         state_->lastLevels = std::make_shared<LevelFills>();
         state_->lastLevels->Assign(state_->script.serverLevels);
-        auto shape = std::make_shared<FrameShape>();
-        shape->index = static_cast<int>(page_->frames.size()) + 1;
-        shape->xLength = state_->script.mapXLength;
-        shape->yLength = state_->script.mapYLength;
-        page_->frames.push_back(shape);
-        return std::make_shared<FakeMapFrame>(state_, state_->lastLevels, shape);
+        return std::make_shared<FakeMapFrame>(state_, state_->lastLevels, NewShape());
     }
     std::shared_ptr<IShape> Item(int index) override {
         state_->Record(Call("Shapes.Item", index));
@@ -398,7 +386,25 @@ public:
         return std::make_shared<FakeShape>(state_, page_->frames[size_t(index - 1)]);
     }
 
+    // Relief sections: a base map drawn over the last map (mode 0) or as a new map.
+    std::shared_ptr<IMapFrame> AddBaseMap(const std::string &blnFile, int mode) override {
+        state_->Record(Call("Shapes.AddBaseMap", blnFile, mode));
+        if (!state_->lastLevels) state_->lastLevels = std::make_shared<LevelFills>();
+        const bool overLastMap = mode == 0 && !page_->frames.empty();
+        return std::make_shared<FakeMapFrame>(state_, state_->lastLevels,
+                                              overLastMap ? page_->frames.back() : NewShape());
+    }
+
 private:
+    std::shared_ptr<FrameShape> NewShape() {
+        auto shape = std::make_shared<FrameShape>();
+        shape->index = static_cast<int>(page_->frames.size()) + 1;
+        shape->xLength = state_->script.mapXLength;
+        shape->yLength = state_->script.mapYLength;
+        page_->frames.push_back(shape);
+        return shape;
+    }
+
     State state_;
     std::shared_ptr<Page> page_;
 };
