@@ -9,7 +9,7 @@
 #include "orvex/processing/runs.h"
 #include "orvex/processing/writers.h"
 #include "orvex/prompts.h"
-#include "orvex/survey/load.h"
+#include "tiled_survey.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -40,18 +40,9 @@ QApplication &Application() {
     return application;
 }
 
-// The demo survey's records repeated over the larger grid.
+// The demo survey's records repeated over the larger grid, as if loaded.
 void Tile(TKavSurveyData &data) {
-    TKavSurveyData demo;
-    LoadSurveyFile(demo, std::string(ORVEX_DATA_DIR) + "/demo/demo.kav");
-    data = demo;
-    data.MaxStation = kStations - 1;
-    data.MaxLine = kLines - 1;
-    data.Stations.assign(size_t(kStations) * size_t(kLines), TStationRecord{});
-    for (int32_t l = 0; l < kLines; ++l)
-        for (int32_t s = 0; s < kStations; ++s)
-            data.Stations[size_t(RecordIndex(data, s, l))] = demo.Stations[size_t(
-                RecordIndex(demo, s % (demo.MaxStation + 1), l % (demo.MaxLine + 1)))];
+    bench::TileDemoSurvey(data, kStations, kLines);
     data.Loaded = true;
 }
 
