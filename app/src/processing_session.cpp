@@ -41,8 +41,6 @@ ProcessingSession::ProcessingSession(TKavRecords &engine, Prompts &prompts, Surf
     Environment.DecimalSeparator = SystemDecimalSeparator();
     Environment.Maps = &builder_;
     UseDecimalSeparator(Windows, Environment.DecimalSeparator);
-    // The controls as the window is created obey the rules before any click.
-    ApplyRulesOnCreation(Windows.Options);
 }
 
 void ProcessingSession::SetSurferAvailable(bool available) {
@@ -51,6 +49,10 @@ void ProcessingSession::SetSurferAvailable(bool available) {
 
 void ProcessingSession::AddView(std::function<void()> repaint) {
     views_.push_back(std::move(repaint));
+}
+
+void ProcessingSession::ClearViews() {
+    views_.clear();
 }
 
 void ProcessingSession::RepaintAll() {

@@ -92,7 +92,9 @@ TWorkbench::TWorkbench(Prompts &prompts, ToolWindowFactories factories, SurferFa
 }
 
 TWorkbench::~TWorkbench() {
-    // Tool windows first: they may refer to the main window.
+    // Tool windows first: they may refer to the main window. No repaint reaches
+    // a window already gone.
+    processing_->ClearViews();
     for (QWidget *&window : windows_) {
         delete window;
         window = nullptr;
