@@ -4,6 +4,7 @@
 #include "orvex/app/processing_session.h"
 #include "orvex/app/workbench.h"
 #include "orvex/files.h"
+#include "orvex/processing/collect_options.h"
 #include "orvex/processing/option_rules.h"
 #include "orvex/processing/runs.h"
 #include "orvex/processing/writers.h"
@@ -99,6 +100,38 @@ void AddNumber(QGridLayout *grid, int row, int column, const NumberField &f) {
 }
 
 } // namespace
+
+// ---- Process Options ---------------------------------------------------------
+
+// The Process Options window over the session's option controls; the tool
+// commands select its "Output Format" through it.
+QWidget *NewProcessOptionsWindow(TWorkbench &workbench) {
+    ProcessingSession &session = workbench.Processing();
+    ProcOptHost host;
+    host.Run = [&session](const std::function<void()> &handler) {
+        RunCommand(session.Environment.Messages, handler);
+    };
+    host.RepaintAll = [&session] { session.RepaintAll(); };
+    host.OutputNameChanged = [&session] { session.BuildOutputName(); };
+    host.CollectOptions = [&session] {
+        CollectOptions(session.Engine, session.Windows, session.Environment);
+    };
+    host.SurveyLoaded = [&session] { return session.SurveyLoaded(); };
+    host.SurferAvailable = [&session] { return session.Environment.SurferAvailable; };
+    const auto window = [&workbench](ToolWindow which) {
+        return [&workbench, which] { return workbench.Window(which); };
+    };
+    host.CommonProcess = window(ToolWindow::CommonProcess);
+    host.CreateMaps = window(ToolWindow::CreateMaps);
+    host.MapProcess = window(ToolWindow::MapProcess);
+    host.SectionProcess = window(ToolWindow::SectionProcess);
+    host.DecimalSeparator = session.Separator();
+    auto *form = new TProcOptForm(session.Windows, std::move(host));
+    session.AddView([form] { form->Repaint(); });
+    workbench.MainForm().SetOutputFormatHook(
+        [form](int entry) { form->SelectOutputFormat(entry); });
+    return form;
+}
 
 // ---- Shared --------------------------------------------------------------------
 

@@ -1,11 +1,9 @@
 #include "orvex/app/workbench.h"
 
 #include "orvex/app/about_form.h"
-#include "orvex/app/error_handler.h"
 #include "orvex/app/process_forms.h"
 #include "orvex/app/view_form.h"
 #include "orvex/processing/calibration.h"
-#include "orvex/processing/collect_options.h"
 #include "orvex/processing_ui/proc_opt_form.h"
 
 #include "mapengine/server_window.h"
@@ -13,40 +11,6 @@
 #include <QWidget>
 
 namespace orvex {
-
-namespace {
-
-// The Process Options window over the session's option controls; the tool
-// commands select its "Output Format" through it.
-QWidget *NewProcOptForm(TWorkbench &workbench) {
-    ProcessingSession &session = workbench.Processing();
-    ProcOptHost host;
-    host.Run = [&session](const std::function<void()> &handler) {
-        RunCommand(session.Environment.Messages, handler);
-    };
-    host.RepaintAll = [&session] { session.RepaintAll(); };
-    host.OutputNameChanged = [&session] { session.BuildOutputName(); };
-    host.CollectOptions = [&session] {
-        CollectOptions(session.Engine, session.Windows, session.Environment);
-    };
-    host.SurveyLoaded = [&session] { return session.SurveyLoaded(); };
-    host.SurferAvailable = [&session] { return session.Environment.SurferAvailable; };
-    const auto window = [&workbench](ToolWindow which) {
-        return [&workbench, which] { return workbench.Window(which); };
-    };
-    host.CommonProcess = window(ToolWindow::CommonProcess);
-    host.CreateMaps = window(ToolWindow::CreateMaps);
-    host.MapProcess = window(ToolWindow::MapProcess);
-    host.SectionProcess = window(ToolWindow::SectionProcess);
-    host.DecimalSeparator = session.Separator();
-    auto *form = new TProcOptForm(session.Windows, std::move(host));
-    session.AddView([form] { form->Repaint(); });
-    workbench.MainForm().SetOutputFormatHook(
-        [form](int entry) { form->SelectOutputFormat(entry); });
-    return form;
-}
-
-} // namespace
 
 ToolWindowFactories BuiltToolWindows() {
     ToolWindowFactories factories;
@@ -60,7 +24,7 @@ ToolWindowFactories BuiltToolWindows() {
     };
     // The processing windows, views over the workbench's processing session.
     factories[static_cast<size_t>(ToolWindow::ProcessOptions)] = [](TWorkbench &workbench) {
-        return NewProcOptForm(workbench);
+        return NewProcessOptionsWindow(workbench);
     };
     factories[static_cast<size_t>(ToolWindow::MapProcess)] = [](TWorkbench &workbench) {
         return static_cast<QWidget *>(new TForm_MapProcess(workbench, workbench.Processing()));
