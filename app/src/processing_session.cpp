@@ -9,6 +9,7 @@
 #include "orvex/text.h"
 
 #include <QCoreApplication>
+#include <QGuiApplication>
 #include <QLocale>
 
 namespace orvex {
@@ -96,10 +97,13 @@ bool ProcessingSession::Process(bool batch, const Progress &progress) {
         QCoreApplication::processEvents();
     };
     bool done = false;
+    // The windows stay usable; the cursor says that work is going on.
+    QGuiApplication::setOverrideCursor(Qt::BusyCursor);
     RunCommand(prompts_, [&] {
         done = batch ? RunBatch(Engine, Windows, Environment)
                      : RunProcessing(Engine, Windows, Environment);
     });
+    QGuiApplication::restoreOverrideCursor();
     Environment.ProcessPendingMessages = nullptr;
     busy_ = false;
     if (progress) progress(0, 0);
