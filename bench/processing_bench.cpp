@@ -11,6 +11,7 @@
 #include "orvex/prompts.h"
 #include "orvex/survey/load.h"
 #include "resident_memory.h"
+#include "tiled_survey.h"
 
 #include <benchmark/benchmark.h>
 
@@ -26,18 +27,8 @@ const std::string kOutput =
 
 // A survey of `stations` × `lines` whose records repeat the demo survey's.
 std::unique_ptr<TKavRecords> TiledSurvey(int32_t stations, int32_t lines) {
-    TKavSurveyData demo;
-    LoadSurveyFile(demo, std::string(ORVEX_DATA_DIR) + "/demo/demo.kav");
     auto records = std::make_unique<TKavRecords>();
-    TKavSurveyData &data = records->Data;
-    data = demo;
-    data.MaxStation = stations - 1;
-    data.MaxLine = lines - 1;
-    data.Stations.assign(size_t(stations) * size_t(lines), TStationRecord{});
-    for (int32_t l = 0; l < lines; ++l)
-        for (int32_t s = 0; s < stations; ++s)
-            data.Stations[size_t(RecordIndex(data, s, l))] = demo.Stations[size_t(
-                RecordIndex(demo, s % (demo.MaxStation + 1), l % (demo.MaxLine + 1)))];
+    bench::TileDemoSurvey(records->Data, stations, lines);
     return records;
 }
 

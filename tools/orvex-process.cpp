@@ -445,12 +445,12 @@ void SetProcessOptions(const Request &r, ProcessOptionsControls &c) {
 // A number typed into a station or line field and then left: the field clamps it
 // to the survey's bounds.
 std::string Clamped(long long value, int32_t lo, int32_t hi, const char *what) {
-    const long long clamped = value > hi ? hi : value < lo ? lo : value;
-    if (clamped != value)
+    EditState field{std::to_string(value)};
+    ClampField(field, {lo, hi});
+    if (field.Text != std::to_string(value))
         Note(std::string(what) + " " + std::to_string(value) + " lies outside the survey's " +
-             std::to_string(lo) + ".." + std::to_string(hi) + "; " + std::to_string(clamped) +
-             " is used");
-    return std::to_string(clamped);
+             std::to_string(lo) + ".." + std::to_string(hi) + "; " + field.Text + " is used");
+    return field.Text;
 }
 
 void SetRange(const std::optional<Range> &range, EditState &first, EditState &last, int32_t lo,

@@ -4,6 +4,7 @@
 #include "orvex/app/processing_session.h"
 #include "orvex/app/workbench.h"
 #include "orvex/files.h"
+#include "orvex/processing/collect_options.h"
 #include "orvex/processing/option_rules.h"
 #include "orvex/processing/runs.h"
 #include "orvex/processing/writers.h"
@@ -56,20 +57,6 @@ QGroupBox *NewGroup(QWidget *parent, const QString &title, QGridLayout *&grid) {
     return group;
 }
 
-// An edit followed by its spin button, in one cell.
-QWidget *EditWithSpin(QWidget *parent, QLineEdit *edit, TUpDown *spin) {
-    auto *cell = new QWidget(parent);
-    auto *row = new QHBoxLayout(cell);
-    row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(1);
-    edit->setParent(cell);
-    spin->setParent(cell);
-    row->addWidget(edit);
-    row->addWidget(spin);
-    row->addStretch();
-    return cell;
-}
-
 QLabel *HelpLabel(QWidget *parent) {
     auto *label = Named(new QLabel("F1:  Help", parent), "Label_Help");
     label->setEnabled(false);
@@ -107,12 +94,44 @@ NumberField BindNumber(ControlBinding &binding, QWidget *parent, const char *cap
     return f;
 }
 
-void AddNumber(QGridLayout *grid, int row, int column, QWidget *parent, const NumberField &f) {
+void AddNumber(QGridLayout *grid, int row, int column, const NumberField &f) {
     grid->addWidget(f.label, row, column);
-    grid->addWidget(EditWithSpin(parent, f.edit, f.spin), row, column + 1);
+    grid->addWidget(EditWithSpin(f.edit, f.spin), row, column + 1);
 }
 
 } // namespace
+
+// ---- Process Options ---------------------------------------------------------
+
+// The Process Options window over the session's option controls; the tool
+// commands select its "Output Format" through it.
+QWidget *NewProcessOptionsWindow(TWorkbench &workbench) {
+    ProcessingSession &session = workbench.Processing();
+    ProcOptHost host;
+    host.Run = [&session](const std::function<void()> &handler) {
+        RunCommand(session.Environment.Messages, handler);
+    };
+    host.RepaintAll = [&session] { session.RepaintAll(); };
+    host.OutputNameChanged = [&session] { session.BuildOutputName(); };
+    host.CollectOptions = [&session] {
+        CollectOptions(session.Engine, session.Windows, session.Environment);
+    };
+    host.SurveyLoaded = [&session] { return session.SurveyLoaded(); };
+    host.SurferAvailable = [&session] { return session.Environment.SurferAvailable; };
+    const auto window = [&workbench](ToolWindow which) {
+        return [&workbench, which] { return workbench.Window(which); };
+    };
+    host.CommonProcess = window(ToolWindow::CommonProcess);
+    host.CreateMaps = window(ToolWindow::CreateMaps);
+    host.MapProcess = window(ToolWindow::MapProcess);
+    host.SectionProcess = window(ToolWindow::SectionProcess);
+    host.DecimalSeparator = session.Separator();
+    auto *form = new TProcOptForm(session.Windows, std::move(host));
+    session.AddView([form] { form->Repaint(); });
+    workbench.MainForm().SetOutputFormatHook(
+        [form](int entry) { form->SelectOutputFormat(entry); });
+    return form;
+}
 
 // ---- Shared --------------------------------------------------------------------
 
@@ -231,8 +250,8 @@ TForm_CommonProcess::TForm_CommonProcess(TWorkbench &workbench, ProcessingSessio
     ig->addWidget(kind, 1, 1, 1, 3);
     ig->addWidget(stepsLabel, 2, 0);
     auto *steps = new QHBoxLayout;
-    steps->addWidget(EditWithSpin(info, xStep, xSpin));
-    steps->addWidget(EditWithSpin(info, yStep, ySpin));
+    steps->addWidget(EditWithSpin(xStep, xSpin));
+    steps->addWidget(EditWithSpin(yStep, ySpin));
     steps->addWidget(device);
     steps->addStretch();
     ig->addLayout(steps, 2, 1, 1, 3);
@@ -418,12 +437,12 @@ TForm_MapProcess::TForm_MapProcess(TWorkbench &workbench, ProcessingSession &ses
     const NumberField maxLine =
         BindNumber(binding_, ort, "Max Line", "Edit_Map_MaxProfile", m.MaxLine, lines, true);
     og->addWidget(ortRadio, 0, 0, 1, 2);
-    AddNumber(og, 1, 0, ort, freq);
+    AddNumber(og, 1, 0, freq);
     og->addWidget(allFreq, 1, 2, 1, 2);
-    AddNumber(og, 2, 0, ort, minStation);
-    AddNumber(og, 2, 2, ort, maxStation);
-    AddNumber(og, 3, 0, ort, minLine);
-    AddNumber(og, 3, 2, ort, maxLine);
+    AddNumber(og, 2, 0, minStation);
+    AddNumber(og, 2, 2, maxStation);
+    AddNumber(og, 3, 0, minLine);
+    AddNumber(og, 3, 2, maxLine);
     og->setColumnStretch(4, 1);
     groups->addWidget(ort, 1);
     binding_.Check(allFreq, m.AllFreq);
@@ -455,10 +474,10 @@ TForm_MapProcess::TForm_MapProcess(TWorkbench &workbench, ProcessingSession &ses
     coordRow->addWidget(coord, 1);
     coordRow->addWidget(coordButton);
     cg->addLayout(coordRow, 1, 1, 1, 3);
-    AddNumber(cg, 2, 0, cha, chaFreq);
+    AddNumber(cg, 2, 0, chaFreq);
     cg->addWidget(chaAll, 2, 2, 1, 2);
-    AddNumber(cg, 3, 0, cha, chaMin);
-    AddNumber(cg, 3, 2, cha, chaMax);
+    AddNumber(cg, 3, 0, chaMin);
+    AddNumber(cg, 3, 2, chaMax);
     cg->setColumnStretch(1, 1);
     groups->addWidget(cha, 1);
     binding_.Check(gps, m.GPSCoord, [this] { OnGPSCoordClick(session_.Windows.Map); });
@@ -574,8 +593,8 @@ TForm_SectionProcess::TForm_SectionProcess(TWorkbench &workbench, ProcessingSess
     auto *all = Named(new QCheckBox("All Sections", direction), "CheckBox_AllSections");
     dg->addWidget(along, 0, 0, 1, 2);
     dg->addWidget(across, 1, 0, 1, 2);
-    AddNumber(dg, 2, 0, direction, line);
-    AddNumber(dg, 3, 0, direction, station);
+    AddNumber(dg, 2, 0, line);
+    AddNumber(dg, 3, 0, station);
     dg->addWidget(all, 4, 0, 1, 2);
     dg->setColumnStretch(2, 1);
     dg->setRowStretch(5, 1);
@@ -605,16 +624,16 @@ TForm_SectionProcess::TForm_SectionProcess(TWorkbench &workbench, ProcessingSess
     pg->addWidget(depthLabel, 0, 0);
     pg->addWidget(depth, 0, 1);
     binding_.Edit(depth, s.DepthScale, {depthLabel});
-    AddNumber(pg, 1, 0, params,
+    AddNumber(pg, 1, 0,
               BindNumber(binding_, params, "Min Station", "Edit_Section_MinStation", s.MinStation,
                          stations, true));
-    AddNumber(pg, 2, 0, params,
+    AddNumber(pg, 2, 0,
               BindNumber(binding_, params, "Max Station", "Edit_Section_MaxStation", s.MaxStation,
                          stations, true));
-    AddNumber(pg, 3, 0, params,
+    AddNumber(pg, 3, 0,
               BindNumber(binding_, params, "Min Line", "Edit_Section_MinProfile", s.MinLine, lines,
                          true));
-    AddNumber(pg, 4, 0, params,
+    AddNumber(pg, 4, 0,
               BindNumber(binding_, params, "Max Line", "Edit_Section_MaxProfile", s.MaxLine, lines,
                          true));
     pg->setRowStretch(5, 1);

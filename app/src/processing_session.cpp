@@ -9,6 +9,7 @@
 #include "orvex/text.h"
 
 #include <QCoreApplication>
+#include <QGuiApplication>
 #include <QLocale>
 
 namespace orvex {
@@ -41,8 +42,6 @@ ProcessingSession::ProcessingSession(TKavRecords &engine, Prompts &prompts, Surf
     Environment.DecimalSeparator = SystemDecimalSeparator();
     Environment.Maps = &builder_;
     UseDecimalSeparator(Windows, Environment.DecimalSeparator);
-    // The controls as the window is created obey the rules before any click.
-    ApplyRulesOnCreation(Windows.Options);
 }
 
 void ProcessingSession::SetSurferAvailable(bool available) {
@@ -51,6 +50,10 @@ void ProcessingSession::SetSurferAvailable(bool available) {
 
 void ProcessingSession::AddView(std::function<void()> repaint) {
     views_.push_back(std::move(repaint));
+}
+
+void ProcessingSession::ClearViews() {
+    views_.clear();
 }
 
 void ProcessingSession::RepaintAll() {
@@ -94,10 +97,13 @@ bool ProcessingSession::Process(bool batch, const Progress &progress) {
         QCoreApplication::processEvents();
     };
     bool done = false;
+    // The windows stay usable; the cursor says that work is going on.
+    QGuiApplication::setOverrideCursor(Qt::BusyCursor);
     RunCommand(prompts_, [&] {
         done = batch ? RunBatch(Engine, Windows, Environment)
                      : RunProcessing(Engine, Windows, Environment);
     });
+    QGuiApplication::restoreOverrideCursor();
     Environment.ProcessPendingMessages = nullptr;
     busy_ = false;
     if (progress) progress(0, 0);

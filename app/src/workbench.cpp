@@ -23,36 +23,6 @@ namespace orvex {
 
 namespace {
 
-// The Process Options window over the session's option controls; the tool
-// commands select its "Output Format" through it.
-QWidget *NewProcOptForm(TWorkbench &workbench) {
-    ProcessingSession &session = workbench.Processing();
-    ProcOptHost host;
-    host.Run = [&session](const std::function<void()> &handler) {
-        RunCommand(session.Environment.Messages, handler);
-    };
-    host.RepaintAll = [&session] { session.RepaintAll(); };
-    host.OutputNameChanged = [&session] { session.BuildOutputName(); };
-    host.CollectOptions = [&session] {
-        CollectOptions(session.Engine, session.Windows, session.Environment);
-    };
-    host.SurveyLoaded = [&session] { return session.SurveyLoaded(); };
-    host.SurferAvailable = [&session] { return session.Environment.SurferAvailable; };
-    const auto window = [&workbench](ToolWindow which) {
-        return [&workbench, which] { return workbench.Window(which); };
-    };
-    host.CommonProcess = window(ToolWindow::CommonProcess);
-    host.CreateMaps = window(ToolWindow::CreateMaps);
-    host.MapProcess = window(ToolWindow::MapProcess);
-    host.SectionProcess = window(ToolWindow::SectionProcess);
-    host.DecimalSeparator = session.Separator();
-    auto *form = new TProcOptForm(session.Windows, std::move(host));
-    session.AddView([form] { form->Repaint(); });
-    workbench.MainForm().SetOutputFormatHook(
-        [form](int entry) { form->SelectOutputFormat(entry); });
-    return form;
-}
-
 // What Create Maps needs of the Process Options window: its map-server
 // options, and the window shown on a page with its own pages locked meanwhile.
 ProcessOptionsLink ProcessOptionsLinkTo(TProcOptForm &options, TWorkbench &workbench) {
@@ -103,7 +73,7 @@ ToolWindowFactories BuiltToolWindows() {
     };
     // The processing windows, views over the workbench's processing session.
     factories[static_cast<size_t>(ToolWindow::ProcessOptions)] = [](TWorkbench &workbench) {
-        return NewProcOptForm(workbench);
+        return NewProcessOptionsWindow(workbench);
     };
     factories[static_cast<size_t>(ToolWindow::MapProcess)] = [](TWorkbench &workbench) {
         return static_cast<QWidget *>(new TForm_MapProcess(workbench, workbench.Processing()));
@@ -168,7 +138,9 @@ TWorkbench::TWorkbench(Prompts &prompts, ToolWindowFactories factories, SurferFa
 }
 
 TWorkbench::~TWorkbench() {
-    // Tool windows first: they may refer to the main window.
+    // Tool windows first: they may refer to the main window. No repaint reaches
+    // a window already gone.
+    processing_->ClearViews();
     for (QWidget *&window : windows_) {
         delete window;
         window = nullptr;

@@ -154,11 +154,11 @@ void OnSectionWindowClosed(ProcessWindows &windows, bool surveyLoaded) {
 }
 
 void StepSpinField(EditState &field, SpinLimits limits, bool up) {
-    long long value = ParseInteger(field.Text);
-    value += up ? 1 : -1;
-    if (value > limits.Max) value = limits.Max;
-    if (value < limits.Min) value = limits.Min;
-    field.Text = std::to_string(value);
+    // The spin button's position never leaves its limits, whatever was typed.
+    const auto clamp = [limits](long long value) {
+        return value > limits.Max ? limits.Max : value < limits.Min ? limits.Min : value;
+    };
+    field.Text = std::to_string(clamp(clamp(ParseInteger(field.Text)) + (up ? 1 : -1)));
 }
 
 void ClampField(EditState &field, SpinLimits limits) {

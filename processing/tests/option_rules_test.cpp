@@ -76,6 +76,45 @@ TEST(OptionRules, UnitsLockTheCorrectionsAndShortenTheLists) {
     EXPECT_EQ(c.OutputFormat.ItemIndex, 2);
 }
 
+TEST(OptionRules, NumberFieldsClampAndStepWithinTheirLimits) {
+    struct Case {
+        const char *text;
+        const char *clamped;   // left with this text; nullptr: no integer
+        const char *up, *down; // after one step of the spin button
+    };
+    const SpinLimits limits{1, 120};
+    for (const Case &c : std::vector<Case>{{"5000", "120", "120", "119"},
+                                           {"-3", "1", "2", "1"},
+                                           {"60", "60", "61", "59"},
+                                           {"120", "120", "120", "119"},
+                                           {"x", nullptr, nullptr, nullptr}}) {
+        SCOPED_TRACE(c.text);
+        EditState field{c.text}, up{c.text}, down{c.text};
+        if (!c.clamped) {
+            EXPECT_THROW(ClampField(field, limits), ConversionError);
+            EXPECT_THROW(StepSpinField(up, limits, true), ConversionError);
+            EXPECT_EQ(field.Text, c.text) << "the text stays as typed";
+            continue;
+        }
+        ClampField(field, limits);
+        StepSpinField(up, limits, true);
+        StepSpinField(down, limits, false);
+        EXPECT_EQ(field.Text, c.clamped);
+        EXPECT_EQ(up.Text, c.up);
+        EXPECT_EQ(down.Text, c.down);
+    }
+
+    // Enter in "Line Number": clamped, or refused without touching the text.
+    SectionProcessFields section;
+    section.LineLimits = {0, 24};
+    section.LineNumber.Text = "77";
+    EXPECT_TRUE(ClampLineNumberOnEnter(section));
+    EXPECT_EQ(section.LineNumber.Text, "24");
+    section.LineNumber.Text = "twelve";
+    EXPECT_FALSE(ClampLineNumberOnEnter(section));
+    EXPECT_EQ(section.LineNumber.Text, "twelve");
+}
+
 TEST(OptionRules, CheckBoxHandlers) {
     ProcessOptionsControls c;
     c.OutputUnits.ItemIndex = 0;

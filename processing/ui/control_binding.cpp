@@ -5,6 +5,7 @@
 #include <QComboBox>
 #include <QGridLayout>
 #include <QGroupBox>
+#include <QHBoxLayout>
 #include <QLineEdit>
 #include <QRadioButton>
 #include <QSignalBlocker>
@@ -37,6 +38,19 @@ TUpDown::TUpDown(QWidget *parent) : QWidget(parent) {
             if (Stepped) Stepped(button == up_);
         });
     }
+}
+
+QWidget *EditWithSpin(QLineEdit *edit, TUpDown *spin) {
+    auto *cell = new QWidget(edit->parentWidget());
+    auto *row = new QHBoxLayout(cell);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(1);
+    edit->setParent(cell);
+    spin->setParent(cell);
+    row->addWidget(edit);
+    row->addWidget(spin);
+    row->addStretch();
+    return cell;
 }
 
 TRadioGroup::TRadioGroup(const QString &title, int maxItems, int columns, QWidget *parent)

@@ -44,20 +44,6 @@ TUpDown *NewSpin(QWidget *parent, const QString &name) {
     return spin;
 }
 
-// An edit with its spin button in one cell of a layout.
-QWidget *WithSpin(QLineEdit *edit, TUpDown *spin) {
-    auto *cell = new QWidget(edit->parentWidget());
-    auto *row = new QHBoxLayout(cell);
-    row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(1);
-    edit->setParent(cell);
-    spin->setParent(cell);
-    row->addWidget(edit);
-    row->addWidget(spin);
-    row->addStretch();
-    return cell;
-}
-
 } // namespace
 
 TProcOptForm::TProcOptForm(ProcessWindows &windows, ProcOptHost host, QWidget *parent)
@@ -234,9 +220,9 @@ void TProcOptForm::BuildOtherPage(QWidget *page) {
     auto *degreeSpin = NewSpin(filter, "UpDown_SFilterDegree");
     fg->addWidget(apply, 0, 0, 1, 4);
     fg->addWidget(pointsLabel, 1, 0);
-    fg->addWidget(WithSpin(points, pointsSpin), 1, 1);
+    fg->addWidget(EditWithSpin(points, pointsSpin), 1, 1);
     fg->addWidget(degreeLabel, 1, 2);
-    fg->addWidget(WithSpin(degree, degreeSpin), 1, 3);
+    fg->addWidget(EditWithSpin(degree, degreeSpin), 1, 3);
     fg->setColumnStretch(4, 1);
     binding_.Check(apply, c_.SFilter, limits);
     binding_.Edit(points, c_.SFilterNPoints, {pointsLabel, pointsSpin});
@@ -292,7 +278,7 @@ void TProcOptForm::BuildSurfOptPage(QWidget *page) {
         auto *edit = NewEdit(parent, editName, 48);
         auto *spin = NewSpin(parent, QString(editName).replace("Edit_", "UpDown_"));
         layout->addWidget(label, row, 0);
-        layout->addWidget(WithSpin(edit, spin), row, 1);
+        layout->addWidget(EditWithSpin(edit, spin), row, 1);
         if (defaultBox) layout->addWidget(defaultBox, row, 2);
         binding_.Edit(edit, state, {label, spin});
         binding_.Spin(spin, [&state, limits](bool up) { StepSpinField(state, limits, up); });
@@ -386,7 +372,7 @@ void TProcOptForm::BuildSurfPagePage(QWidget *page) {
         auto *edit = NewEdit(margins, margin.name, 48);
         auto *spin = NewSpin(margins, QString(margin.name).replace("Edit_", "UpDown_"));
         m->addWidget(label, row, 0);
-        m->addWidget(WithSpin(edit, spin), row++, 1);
+        m->addWidget(EditWithSpin(edit, spin), row++, 1);
         binding_.Edit(edit, margin.state);
         EditState *state = &margin.state;
         binding_.Spin(spin,

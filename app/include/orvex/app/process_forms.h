@@ -22,6 +22,10 @@ namespace orvex {
 class ProcessingSession;
 class TWorkbench;
 
+// The Process Options window over the session's option controls, with the
+// windows it docks beside; the tool commands select its "Output Format".
+QWidget *NewProcessOptionsWindow(TWorkbench &workbench);
+
 // Behaviour shared by the three windows: the binding to the records, the
 // workbench's other windows, and being put back where they dock.
 class TProcessFormBase : public QWidget {

@@ -37,6 +37,8 @@ public:
     // Each window adds its repaint; RepaintAll paints every window from the records.
     void AddView(std::function<void()> repaint);
     void RepaintAll();
+    // Before the windows are destroyed.
+    void ClearViews();
     // A user action: errors shown in the error box, then every window repainted.
     void Act(const std::function<void()> &handler);
 

@@ -35,6 +35,9 @@ private:
     QToolButton *up_, *down_;
 };
 
+// An edit followed by its spin button, in one cell of a layout (the edit's parent).
+QWidget *EditWithSpin(QLineEdit *edit, TUpDown *spin);
+
 // A titled group of radio buttons laid out in columns, offering as many of its
 // buttons as the record has items.
 class TRadioGroup : public QWidget {
