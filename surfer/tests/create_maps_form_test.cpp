@@ -10,7 +10,7 @@
 #include "orvex/testing/run_tool.h"
 #include "orvex/testing/scratch_dir.h"
 
-#include "up_down.h"
+#include "orvex/processing_ui/control_binding.h"
 
 #include "mapengine/document_info.h"
 #include "mapengine/model.h"

@@ -1,6 +1,8 @@
 #include "orvex/surfer/multimap_options_form.h"
 
-#include "up_down.h"
+#include "orvex/processing_ui/control_binding.h"
+
+#include <QToolButton>
 
 #include <QCheckBox>
 #include <QGridLayout>
@@ -130,7 +132,11 @@ QLineEdit *TForm_MMOptions::AddEdit(QGridLayout *grid, int row, const char *capt
     label->setBuddy(edit);
     connect(edit, &QLineEdit::textEdited, this,
             [&state](const QString &text) { state.Text = text.toStdString(); });
-    auto *upDown = new TUpDown(upDownName, step);
+    auto *upDown = new TUpDown;
+    upDown->setObjectName(upDownName);
+    upDown->Up()->setObjectName(QString(upDownName) + "_Up");
+    upDown->Down()->setObjectName(QString(upDownName) + "_Down");
+    upDown->Stepped = step;
     grid->addWidget(label, row, 0);
     grid->addWidget(edit, row, 1);
     grid->addWidget(upDown, row, 2);
