@@ -13,6 +13,7 @@
 #include "orvex/testing/scratch_dir.h"
 
 #include <QAbstractSpinBox>
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QCoreApplication>
@@ -22,6 +23,7 @@
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScreen>
 #include <QSpinBox>
 #include <QTest>
 #include <QToolButton>
@@ -159,6 +161,27 @@ TEST_F(ConnectionFormTest, ChaoticGridAndTheStepFields) {
     xStep->stepBy(1);
     EXPECT_EQ(xText->text(), "0.2");
     EXPECT_EQ(form.Controls().XStep.Text, "0.2");
+}
+
+TEST_F(ConnectionFormTest, CentredWhenShownAndTheClockRunsWhileActive) {
+    form.move(0, 0);
+    form.show();
+    const QSize screen = form.screen()->size();
+    const QRect frame = form.frameGeometry();
+    const WindowPoint centre =
+        CentredOnScreen(screen.width(), screen.height(), frame.width(), frame.height());
+    EXPECT_EQ(form.pos(), QPoint(centre.X, centre.Y));
+    form.Controls().SiteTimeData = "";
+    QApplication::setActiveWindow(&form);
+    ASSERT_TRUE(PumpUntil([&] { return form.isActiveWindow(); }));
+    EXPECT_TRUE(form.ClockTimer().isActive());
+    EXPECT_EQ(form.ClockTimer().interval(), 10000);
+    EXPECT_EQ(form.Controls().SiteTimeData.size(), 16u); // written again on activation
+    QWidget other;
+    other.show();
+    QApplication::setActiveWindow(&other);
+    ASSERT_TRUE(PumpUntil([&] { return !form.isActiveWindow(); }));
+    EXPECT_FALSE(form.ClockTimer().isActive());
 }
 
 TEST_F(ConnectionFormTest, OutputFileTakesTheKavExtensionOnlyWithTheFirstType) {
