@@ -17,6 +17,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QCoreApplication>
+#include <QDialogButtonBox>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -26,6 +27,7 @@
 #include <QScreen>
 #include <QSpinBox>
 #include <QTest>
+#include <QTimer>
 #include <QToolButton>
 
 #include <gtest/gtest.h>
@@ -303,6 +305,36 @@ TEST_F(ConnectionFormTest, PortSettingsDocksAtTheRightEdgeAndCancelRestores) {
     form.close(); // closes Port Settings with it
     EXPECT_FALSE(settings.isVisible());
     form.SetPortSettingsWindow(nullptr);
+}
+
+TEST_F(ConnectionFormTest, ThePortSetupDialogAppliesItsChoicesToThePort) {
+    QSerialPort &port = form.Line().Port();
+    EXPECT_EQ(port.baudRate(), 19200);
+    EXPECT_EQ(port.dataBits(), QSerialPort::Data8);
+    EXPECT_EQ(port.parity(), QSerialPort::NoParity);
+    EXPECT_EQ(port.stopBits(), QSerialPort::OneStop);
+    EXPECT_EQ(port.flowControl(), QSerialPort::NoFlowControl);
+    const auto answer = [](bool accept) {
+        QTimer::singleShot(0, [accept] {
+            QWidget *dialog = QApplication::activeModalWidget();
+            ASSERT_NE(dialog, nullptr);
+            dialog->findChild<QComboBox *>("ComboBox_PortName")->setCurrentText("/dev/ttyUSB3");
+            dialog->findChild<QComboBox *>("ComboBox_PortBaudRate")->setCurrentText("115200");
+            dialog->findChild<QComboBox *>("ComboBox_Parity")->setCurrentText("Even");
+            dialog->findChild<QComboBox *>("ComboBox_StopBits")->setCurrentText("2");
+            auto *buttons = dialog->findChild<QDialogButtonBox *>();
+            buttons->button(accept ? QDialogButtonBox::Ok : QDialogButtonBox::Cancel)->click();
+        });
+    };
+    answer(false);
+    Button("Button1")->click();
+    EXPECT_EQ(port.baudRate(), 19200);
+    answer(true);
+    Button("Button1")->click();
+    EXPECT_EQ(port.baudRate(), 115200);
+    EXPECT_EQ(port.parity(), QSerialPort::EvenParity);
+    EXPECT_EQ(port.stopBits(), QSerialPort::TwoStop);
+    EXPECT_EQ(form.Line().PortName(), "/dev/ttyUSB3");
 }
 
 TEST_F(ConnectionFormTest, PortSettingsWithoutPortsStillOffers19200) {

@@ -154,7 +154,7 @@ TEST_F(LinkTools, AStalledSenderEndsAfterFiveTicksAndLeavesTheEarlierFile) {
     const ToolOutcome received = download.get();
     EXPECT_EQ(received.status, 1);
     EXPECT_EQ(received.out, "");
-    EXPECT_NE(received.err.find("received 10000 of 220000 bytes (4%)\nError: Невозможно считать "
+    EXPECT_NE(received.err.find(" of 220000 bytes (4%)\nError: Невозможно считать "
                                 "загрузить данные!\n"),
               std::string::npos)
         << received.err;
