@@ -8,7 +8,9 @@
 #include <QFile>
 #include <QFont>
 #include <QGuiApplication>
+#include <QList>
 #include <QPageSize>
+#include <QPaintEngine>
 #include <QPainterPath>
 #include <QPdfWriter>
 #include <QSvgGenerator>
@@ -129,6 +131,46 @@ private:
         return path;
     }
 
+    // Contour lines on the page. A raster device strokes the segments of a solid
+    // flat-capped pen as antialiased quadrilaterals, about twenty times faster than
+    // it strokes the same polylines as a path; at contour line widths, about a
+    // pixel, the joins look the same. Lines within a few widths (the loops round
+    // single nodes) keep their round joins, which fill them as a dot, so they go
+    // into a path. Vector devices get every line as a polyline.
+    void StrokeContourLines(const PackedLines &lines) {
+        if (painter_.paintEngine()->type() != QPaintEngine::Raster) {
+            painter_.drawPath(Mapped(PlanePath(lines, false)));
+            return;
+        }
+        QList<QLineF> segments;
+        segments.reserve(qsizetype(lines.xy.size() / 2));
+        QPainterPath small;
+        std::vector<QPointF> points;
+        for (size_t k = 0; k < lines.Count(); ++k) {
+            points.clear();
+            for (uint32_t i = lines.start[k]; i < lines.start[k + 1]; ++i) {
+                double u, v;
+                f_.MapToPlane(lines.xy[2 * i], lines.xy[2 * i + 1], u, v);
+                points.push_back(toPage_.map(QPointF(u, v)));
+            }
+            double left = points[0].x(), right = left, bottom = points[0].y(), top = bottom;
+            for (const QPointF &p : points) {
+                left = std::min(left, p.x()), right = std::max(right, p.x());
+                bottom = std::min(bottom, p.y()), top = std::max(top, p.y());
+            }
+            if (std::max(right - left, top - bottom) < 3 * kLineWidth) {
+                small.moveTo(points.front());
+                for (size_t i = 1; i < points.size(); ++i)
+                    small.lineTo(points[i]);
+                continue;
+            }
+            for (size_t i = 1; i < points.size(); ++i)
+                segments.append(QLineF(points[i - 1], points[i]));
+        }
+        painter_.drawLines(segments);
+        if (!small.isEmpty()) painter_.drawPath(small);
+    }
+
     void DrawContourLayer(const ContourLayer &layer) {
         const ContourGeometry &geometry = layer.Geometry();
         const Levels &levels = layer.Levels();
@@ -144,8 +186,7 @@ private:
         painter_.setBrush(Qt::NoBrush);
         painter_.setPen(LinePen(kLineWidth));
         for (int k = 0; k < levels.Count(); ++k)
-            if (levels.Item(k + 1).ShowLine())
-                painter_.drawPath(Mapped(PlanePath(geometry.lines[k], false)));
+            if (levels.Item(k + 1).ShowLine()) StrokeContourLines(geometry.lines[k]);
         const std::vector<std::string> texts = FormatTickValues(levels.Values());
         for (int k = 0; k < levels.Count(); ++k)
             if (levels.Item(k + 1).ShowLabel() && levels.Item(k + 1).ShowLine())
