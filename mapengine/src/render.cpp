@@ -154,11 +154,12 @@ private:
     }
 
     // Contour lines on the page. A raster device strokes the segments of a solid
-    // flat-capped pen as antialiased quadrilaterals, about twenty times faster than
+    // pen with flat or square caps as antialiased quadrilaterals, about twenty times faster than
     // it strokes the same polylines as a path; at contour line widths, about a
-    // pixel, the joins look the same. Lines within a few widths (the loops round
-    // single nodes) keep their round joins, which fill them as a dot, so they go
-    // into a path. Vector devices get every line as a polyline.
+    // pixel, the joins look the same. A line within three widths (a loop round a
+    // single node) is stroked as a path of its own, so its round joins still fill
+    // it as a dot: one path of all of them costs far more, the stroker's outline
+    // then spanning the picture. Vector devices get every line as a polyline.
     void StrokeContourLines(const PackedLines &lines) {
         if (painter_.paintEngine()->type() != QPaintEngine::Raster) {
             painter_.drawPath(Mapped(PlanePath(lines, false)));
@@ -166,7 +167,6 @@ private:
         }
         QList<QLineF> segments;
         segments.reserve(qsizetype(lines.xy.size() / 2));
-        QPainterPath small;
         std::vector<QPointF> points;
         for (size_t k = 0; k < lines.Count(); ++k) {
             points.clear();
@@ -175,22 +175,29 @@ private:
                 f_.MapToPlane(lines.xy[2 * i], lines.xy[2 * i + 1], u, v);
                 points.push_back(toPage_.map(QPointF(u, v)));
             }
+            if (points.empty()) continue;
             double left = points[0].x(), right = left, bottom = points[0].y(), top = bottom;
             for (const QPointF &p : points) {
                 left = std::min(left, p.x()), right = std::max(right, p.x());
                 bottom = std::min(bottom, p.y()), top = std::max(top, p.y());
             }
             if (std::max(right - left, top - bottom) < 3 * kLineWidth) {
-                small.moveTo(points.front());
+                QPainterPath dot(points.front());
                 for (size_t i = 1; i < points.size(); ++i)
-                    small.lineTo(points[i]);
+                    dot.lineTo(points[i]);
+                painter_.drawPath(dot);
                 continue;
             }
             for (size_t i = 1; i < points.size(); ++i)
                 segments.append(QLineF(points[i - 1], points[i]));
         }
+        // Square caps close the wedges flat caps would leave outside each bend.
+        QPen squared = painter_.pen();
+        squared.setCapStyle(Qt::SquareCap);
+        painter_.save();
+        painter_.setPen(squared);
         painter_.drawLines(segments);
-        if (!small.isEmpty()) painter_.drawPath(small);
+        painter_.restore();
     }
 
     void DrawContourLayer(const ContourLayer &layer) {
