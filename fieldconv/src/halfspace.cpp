@@ -135,7 +135,7 @@ Complex GETEMF0_PP(double M, double f, double M1, double M2, double r1, double r
 // field is then GETHZ's, operation for operation.
 Complex ReceiverDifference(double M, double f, double M1, double M2, double r1, double r2,
                            double sigma) {
-    if (sigma == 0) return GETCOILEMF(M, f, M2, r2, 0) - GETCOILEMF(M, f, M1, r1, 0);
+    if (sigma == 0) return GETEMF0_PP(M, f, M1, M2, r1, r2);
     const Complex k = WaveNumber(f, sigma);
     return CoilEmf(f, M2, FieldOverHalfSpace(M, r2, k)) -
            CoilEmf(f, M1, FieldOverHalfSpace(M, r1, k));
