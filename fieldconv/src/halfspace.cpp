@@ -18,7 +18,6 @@ namespace {
 
 constexpr double kTwoPi = 6.283185307179586;
 constexpr double kFourPi = 12.566370614359172;
-constexpr double kPi = kTwoPi / 2;
 constexpr double kMu0 = 1.2566370614359173e-6;
 // Below this |k·r| (field) or |k| (derivative) the truncated series is used: the
 // closed forms lose their leading digits to cancellation there.
@@ -205,24 +204,11 @@ bool AbsEmfTraceOn() {
 }
 
 double GETPHASE(Complex z) {
-    if (Abs(z) == 0) return 0;
-    double phase = std::atan2(z.im, z.re);
-    if (z.im < 0) phase += kTwoPi;
-    return phase * 180 / kPi;
+    return PhaseDegrees(z);
 }
 
 double GETCOMPONENT(Complex z, int mode) {
-    switch (mode) {
-    case 0:
-        return Abs(z);
-    case 1:
-        return z.re;
-    case 2:
-        return z.im;
-    case 3:
-        return GETPHASE(z);
-    }
-    return std::numeric_limits<double>::quiet_NaN();
+    return ComponentOf(z, mode);
 }
 
 double PrimaryPpm(double M, double f, double M2, double r2, double V) {

@@ -105,7 +105,7 @@ public:
         ++work_.emfEvaluations;
         const Complex difference =
             ReceiverDifference(in_.M, in_.f, in_.M1, in_.M2, in_.r1, in_.r2, sigma);
-        return GETCOMPONENT(difference - freeSpace_, mode_);
+        return ComponentOf(difference - freeSpace_, mode_);
     }
     double Slope(double sigma) const {
         if (mode_ == 0) return AmplitudeSlope(in_, sigma, work_);
