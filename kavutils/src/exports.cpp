@@ -116,12 +116,12 @@ int32_t KavFileLoadData(int32_t *value1, int32_t *value2, int32_t *value3, int32
     int32_t *values[4] = {value1, value2, value3, value4};
     for (size_t i = 0; i < survey->SlotCount(); ++i) {
         const SurveyRecord *record = survey->Slot(i);
-        int32_t channels[kChannels][4] = {};
-        if (record) record->AllChannelValues(channels);
-        for (int j = 0; j < 4; ++j)
-            if (int32_t *out = values[j]; out != nullptr)
-                for (int k = 0; k < kChannels; ++k)
-                    out[i * kChannels + size_t(k)] = channels[k][j];
+        for (int k = 1; k <= kChannels; ++k) {
+            int32_t channel[4] = {0, 0, 0, 0};
+            if (record) record->ChannelValues(k, channel);
+            for (int j = 0; j < 4; ++j)
+                if (values[j]) values[j][i * kChannels + k - 1] = channel[j];
+        }
         if (tags) tags[i] = record ? record->GetTag() : 0;
     }
     if (survey == scattered) {

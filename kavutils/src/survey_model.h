@@ -55,24 +55,6 @@ public:
                                              << 8) >>
                         8; // sign-extend bit 23
     }
-    // The four values of all fourteen channels, as ChannelValues gives them, with
-    // the channel mask read once (the loader's path through every record).
-    void AllChannelValues(int32_t values[kChannels][4]) const {
-        const unsigned present = bytes_[168] | (unsigned{bytes_[169]} << 8);
-        const unsigned char *p = bytes_;
-        for (int k = 0; k < kChannels; ++k, p += 12) {
-            if ((present & (1u << k)) == 0) {
-                values[k][0] = values[k][1] = values[k][2] = values[k][3] = 0;
-                continue;
-            }
-            for (int j = 0; j < 4; ++j)
-                values[k][j] =
-                    static_cast<int32_t>(
-                        ((uint32_t{p[3 * j]} << 16) | (uint32_t{p[3 * j + 1]} << 8) | p[3 * j + 2])
-                        << 8) >>
-                    8;
-        }
-    }
     // Stores the low 24 bits; a non-zero value marks the channel present.
     void SetValue(int channel, int j, int32_t value);
     const unsigned char *Bytes() const { return bytes_; }

@@ -37,4 +37,23 @@ void MarkRecordUnused(TStationRecord &record) {
         used = 0;
 }
 
+void FillChannel(TStationRecord &record, int channel, int32_t value1, int32_t value2,
+                 int32_t value3, int32_t value4) {
+    // Integer division truncates toward zero, as the real quotient does.
+    record.RawComp1[channel] = value1 / 128;
+    record.RawComp2[channel] = value2 / 128;
+    record.CurrentComp1[channel] = value3;
+    record.CurrentComp2[channel] = value4;
+    const double magnitude =
+        std::sqrt(double(value3) * double(value3) + double(value4) * double(value4));
+    record.RawCurrent[channel] =
+        static_cast<int32_t>(std::lrint(magnitude)); // nearest, halves to even
+    const auto nearZero = [](double v) { return std::fabs(v) <= 1e-10; };
+    record.ChannelUsed[channel] =
+        nearZero(record.RawComp1[channel]) && nearZero(record.RawComp2[channel]) &&
+                nearZero(record.CurrentComp1[channel]) && nearZero(record.CurrentComp2[channel])
+            ? 0
+            : 1;
+}
+
 } // namespace orvex
