@@ -8,7 +8,9 @@
 #include <QFile>
 #include <QFont>
 #include <QGuiApplication>
+#include <QList>
 #include <QPageSize>
+#include <QPaintEngine>
 #include <QPainterPath>
 #include <QPdfWriter>
 #include <QSvgGenerator>
@@ -100,12 +102,13 @@ private:
     // clipping at the horizon, which is slow for thousands of small polygons;
     // the view never reaches the horizon, so the vertices are mapped one by
     // one (curve control points too: text stays close enough).
-    QPainterPath Mapped(const QPainterPath &plane) const {
-        if (toPage_.isAffine()) return toPage_.map(plane);
+    QPainterPath Mapped(const QPainterPath &plane) const { return MappedThrough(toPage_, plane); }
+    static QPainterPath MappedThrough(const QTransform &transform, const QPainterPath &plane) {
+        if (transform.isAffine()) return transform.map(plane);
         QPainterPath page = plane;
         for (int i = 0; i < page.elementCount(); ++i) {
             const QPainterPath::Element e = page.elementAt(i);
-            const QPointF p = toPage_.map(QPointF(e.x, e.y));
+            const QPointF p = transform.map(QPointF(e.x, e.y));
             page.setElementPositionAt(i, p.x(), p.y());
         }
         return page;
@@ -129,6 +132,74 @@ private:
         return path;
     }
 
+    // Black text from (x, y) rightward, y up, in the coordinates `toPage` carries
+    // onto the page. PDF and SVG get the text itself in the label font (so it can be
+    // searched, and edited in a vector editor; the PDF embeds the font), placed as
+    // its outline would be; a raster device, or a 3D view's projection, gets the
+    // outline.
+    void DrawLabel(const std::string &text, double x, double y, const QTransform &toPage) {
+        const QPaintEngine::Type engine = painter_.paintEngine()->type();
+        if ((engine == QPaintEngine::Pdf || engine == QPaintEngine::SVG) && toPage.isAffine()) {
+            const double s = kLabelEm / kFontPixels;
+            painter_.save();
+            painter_.setTransform(QTransform(s, 0, 0, -s, x, y) * toPage * painter_.transform());
+            painter_.setFont(LabelFont());
+            painter_.setPen(Qt::black);
+            painter_.setBrush(Qt::NoBrush);
+            painter_.drawText(QPointF(0, 0), QString::fromStdString(text));
+            painter_.restore();
+            return;
+        }
+        painter_.fillPath(MappedThrough(toPage, TextPath(text, x, y, kLabelEm)), Qt::black);
+    }
+
+    // Contour lines on the page. A raster device strokes the segments of a solid
+    // pen with flat or square caps as antialiased quadrilaterals, about twenty times faster than
+    // it strokes the same polylines as a path; at contour line widths, about a
+    // pixel, the joins look the same. A line within three widths (a loop round a
+    // single node) is stroked as a path of its own, so its round joins still fill
+    // it as a dot: one path of all of them costs far more, the stroker's outline
+    // then spanning the picture. Vector devices get every line as a polyline.
+    void StrokeContourLines(const PackedLines &lines) {
+        if (painter_.paintEngine()->type() != QPaintEngine::Raster) {
+            painter_.drawPath(Mapped(PlanePath(lines, false)));
+            return;
+        }
+        QList<QLineF> segments;
+        segments.reserve(qsizetype(lines.xy.size() / 2));
+        std::vector<QPointF> points;
+        for (size_t k = 0; k < lines.Count(); ++k) {
+            points.clear();
+            for (uint32_t i = lines.start[k]; i < lines.start[k + 1]; ++i) {
+                double u, v;
+                f_.MapToPlane(lines.xy[2 * i], lines.xy[2 * i + 1], u, v);
+                points.push_back(toPage_.map(QPointF(u, v)));
+            }
+            if (points.empty()) continue;
+            double left = points[0].x(), right = left, bottom = points[0].y(), top = bottom;
+            for (const QPointF &p : points) {
+                left = std::min(left, p.x()), right = std::max(right, p.x());
+                bottom = std::min(bottom, p.y()), top = std::max(top, p.y());
+            }
+            if (std::max(right - left, top - bottom) < 3 * kLineWidth) {
+                QPainterPath dot(points.front());
+                for (size_t i = 1; i < points.size(); ++i)
+                    dot.lineTo(points[i]);
+                painter_.drawPath(dot);
+                continue;
+            }
+            for (size_t i = 1; i < points.size(); ++i)
+                segments.append(QLineF(points[i - 1], points[i]));
+        }
+        // Square caps close the wedges flat caps would leave outside each bend.
+        QPen squared = painter_.pen();
+        squared.setCapStyle(Qt::SquareCap);
+        painter_.save();
+        painter_.setPen(squared);
+        painter_.drawLines(segments);
+        painter_.restore();
+    }
+
     void DrawContourLayer(const ContourLayer &layer) {
         const ContourGeometry &geometry = layer.Geometry();
         const Levels &levels = layer.Levels();
@@ -144,8 +215,7 @@ private:
         painter_.setBrush(Qt::NoBrush);
         painter_.setPen(LinePen(kLineWidth));
         for (int k = 0; k < levels.Count(); ++k)
-            if (levels.Item(k + 1).ShowLine())
-                painter_.drawPath(Mapped(PlanePath(geometry.lines[k], false)));
+            if (levels.Item(k + 1).ShowLine()) StrokeContourLines(geometry.lines[k]);
         const std::vector<std::string> texts = FormatTickValues(levels.Values());
         for (int k = 0; k < levels.Count(); ++k)
             if (levels.Item(k + 1).ShowLabel() && levels.Item(k + 1).ShowLine())
@@ -184,8 +254,7 @@ private:
                 const QTransform toPage = place * toPage_;
                 const QRectF box(-width / 2 - 0.05, -height / 2 - 0.04, width + 0.1, height + 0.08);
                 painter_.fillPath(toPage.map(RectanglePath(box)), Qt::white);
-                painter_.fillPath(toPage.map(TextPath(text, -width / 2, -height / 2, kLabelEm)),
-                                  Qt::black);
+                DrawLabel(text, -width / 2, -height / 2, toPage);
                 break;
             }
         }
@@ -208,7 +277,7 @@ private:
     }
 
     void DrawAxes() {
-        QPainterPath lines, labels;
+        QPainterPath lines;
         for (const AxisLayout &axis : f_.axes) {
             lines.moveTo(axis.line.x0, axis.line.y0);
             lines.lineTo(axis.line.x1, axis.line.y1);
@@ -216,13 +285,13 @@ private:
                 lines.moveTo(t.x0, t.y0);
                 lines.lineTo(t.x1, t.y1);
             }
-            for (const LabelBox &label : axis.labels)
-                labels.addPath(TextPath(label.text, label.left, label.bottom, kLabelEm));
         }
         painter_.setBrush(Qt::NoBrush);
         painter_.setPen(LinePen(kLineWidth));
         painter_.drawPath(Mapped(lines));
-        painter_.fillPath(Mapped(labels), Qt::black);
+        for (const AxisLayout &axis : f_.axes)
+            for (const LabelBox &label : axis.labels)
+                DrawLabel(label.text, label.left, label.bottom, toPage_);
     }
 
     // Upright beside the map, whatever its view.
@@ -241,7 +310,7 @@ private:
         for (const LabelBox &label : s.labels) {
             const double y = label.bottom + label.height / 2;
             painter_.drawLine(QLineF(s.left + s.width, y, s.left + s.width + 0.06, y));
-            painter_.fillPath(TextPath(label.text, label.left, label.bottom, kLabelEm), Qt::black);
+            DrawLabel(label.text, label.left, label.bottom, QTransform());
         }
         painter_.restore();
     }

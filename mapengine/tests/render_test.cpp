@@ -7,6 +7,7 @@
 
 #include "orvex/errors.h"
 
+#include <QSvgRenderer>
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -122,6 +123,44 @@ TEST(Render, ExportsEachPictureFormatWholeOrNotAtAll) {
     EXPECT_THROW(ExportDocument(document, dir / "map.bmp"), MapServerError);
     EXPECT_THROW(ExportDocument(document, dir / "no/folder/map.png"), MapServerError);
     EXPECT_FALSE(std::filesystem::exists(dir / "no/folder/map.png.partial"));
+}
+
+// PDF and SVG carry the labels as text in the label font, the PDF with the font
+// embedded and a map back to the characters (so it can be searched); drawn, the
+// text lands where the raster picture's outlines are.
+TEST(Render, VectorPicturesCarryTheirLabelsAsText) {
+    ScratchDir dir;
+    Application server;
+    PlotDocument &document = StepMap(server, dir);
+    static_cast<MapFrame &>(document.Shapes().Item(1))
+        .Layers()
+        .ContourLayerAt(1)
+        .SetShowColourScale(true);
+    ExportDocument(document, dir / "map.svg");
+    ExportDocument(document, dir / "map.pdf");
+    const std::string svg = ReadWholeFile(dir / "map.svg");
+    for (const char *label : {">0</text>", ">10</text>", ">20</text>"})
+        EXPECT_NE(svg.find(label), std::string::npos) << label;
+    EXPECT_NE(svg.find("font-family=\"DejaVu Sans\""), std::string::npos);
+    const std::string pdf = ReadWholeFile(dir / "map.pdf");
+    for (const char *key : {"/FontFile2", "/ToUnicode", "/DejaVuSans"})
+        EXPECT_NE(pdf.find(key), std::string::npos) << key;
+
+    const QImage raster = RenderImage(document, 96);
+    QImage drawn(raster.size(), QImage::Format_RGB32);
+    drawn.fill(Qt::white);
+    QPainter painter(&drawn);
+    QSvgRenderer(QString::fromStdString(dir / "map.svg")).render(&painter);
+    painter.end();
+    int ink = 0, differing = 0; // black pixels of the raster picture; pixels far apart
+    for (int y = 0; y < raster.height(); ++y)
+        for (int x = 0; x < raster.width(); ++x) {
+            const QRgb a = raster.pixel(x, y), b = drawn.pixel(x, y);
+            ink += qRed(a) < 64 && qGreen(a) < 64 && qBlue(a) < 64;
+            differing += std::abs(qGray(a) - qGray(b)) > 128;
+        }
+    EXPECT_GT(ink, 200);
+    EXPECT_LT(differing, ink / 10) << ink;
 }
 
 TEST(Render, ToolDrawsADocumentAndReportsFailures) {
