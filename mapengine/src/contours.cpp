@@ -1,5 +1,8 @@
 #include "mapengine/contours.h"
 
+#include "orvex/errors.h"
+#include "orvex/format.h"
+
 #include <algorithm>
 #include <cmath>
 #include <unordered_map>
@@ -8,17 +11,31 @@ namespace orvex::map {
 
 double NiceStep(double range, int maxIntervals) {
     double step = std::pow(10.0, std::floor(std::log10(range / maxIntervals)));
-    for (;;) {
-        for (double factor : {1.0, 2.0, 5.0})
-            if (range / (step * factor) <= maxIntervals * (1 + 1e-9)) return step * factor;
-        step *= 10;
-    }
+    // A range that overflowed, underflowed or is no number has no such step;
+    // the power of ten found fits within two rounds when there is one.
+    if (std::isfinite(range) && range > 0 && std::isfinite(step) && step > 0)
+        for (int round = 0; round < 3; ++round, step *= 10)
+            for (double factor : {1.0, 2.0, 5.0})
+                if (range / (step * factor) <= maxIntervals * (1 + 1e-9)) return step * factor;
+    throw MapServerError("A range of " + FormatGeneral(range) +
+                         " cannot be divided into levels or ticks: it is too large or too small "
+                         "to be drawn");
 }
 
 std::vector<double> NiceLevels(double zMin, double zMax) {
+    if (!std::isfinite(zMin) || !std::isfinite(zMax))
+        throw MapServerError("The grid's values run from " + FormatGeneral(zMin) + " to " +
+                             FormatGeneral(zMax) + ": contour levels cannot be drawn");
     if (!(zMax > zMin)) return {zMin};
     const double step = NiceStep(zMax - zMin, 18);
     const double first = std::floor(zMin / step + 1e-9), last = std::ceil(zMax / step - 1e-9);
+    // Multiples of the step so far from zero that adding one changes nothing
+    // (a narrow range at a huge offset) cannot be counted up to `last`.
+    constexpr double kExactCounts = 9007199254740992.0; // 2^53
+    if (!(std::fabs(first) < kExactCounts && std::fabs(last) < kExactCounts && last - first < 100))
+        throw MapServerError("The grid's values from " + FormatGeneral(zMin) + " to " +
+                             FormatGeneral(zMax) +
+                             " are too close together for their size to be drawn in levels");
     std::vector<double> levels;
     for (double n = first; n <= last; ++n)
         levels.push_back(n * step);

@@ -3,9 +3,10 @@
 #include "mapengine/layout.h"
 
 #include "orvex/errors.h"
+#include "orvex/files.h"
 #include "orvex/text.h"
 
-#include <QFile>
+#include <QBuffer>
 #include <QFont>
 #include <QGuiApplication>
 #include <QList>
@@ -326,11 +327,16 @@ void RequireGuiApplication() {
         throw MapServerError("Drawing a map needs the program's graphical session to be running");
 }
 
-// Renames the finished picture onto its name, or removes it and reports.
-void Finish(bool ok, const std::string &partial, const std::string &path) {
-    if (!ok || std::rename(partial.c_str(), path.c_str()) != 0) {
-        std::remove(partial.c_str());
-        throw MapServerError("Cannot write the picture \"" + path + "\"");
+// Writes the drawn picture under its name through a replacing write, so a
+// failed write or close keeps the old picture and says why.
+void WritePicture(bool drawn, const QByteArray &bytes, const std::string &path) {
+    if (!drawn || bytes.isEmpty())
+        throw MapServerError("Cannot write the picture \"" + path + "\": it could not be drawn");
+    try {
+        WriteWholeFile(path,
+                       std::string_view(bytes.constData(), static_cast<size_t>(bytes.size())));
+    } catch (const InputOutputError &error) {
+        throw MapServerError("Cannot write the picture \"" + path + "\": " + error.what());
     }
 }
 
@@ -388,45 +394,48 @@ void ExportDocument(const PlotDocument &document, const std::string &path, doubl
     const std::string name = FileNameOnly(path);
     const std::string extension =
         ToLowerAscii(name.substr(std::min(name.size(), name.find_last_of('.'))));
-    const std::string partial = path + ".partial";
     const PageSetup &page = document.PageSetup();
+    // Drawn into memory first: the writers below do not report failed writes.
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
     if (extension == ".png") {
         const QImage image = RenderImage(document, dpi);
-        Finish(image.save(QString::fromStdString(partial), "PNG"), partial, path);
+        WritePicture(image.save(&buffer, "PNG"), bytes, path);
     } else if (extension == ".svg") {
         constexpr double kSvgDpi = 96;
         const double perCm = kSvgDpi / 2.54;
         QSvgGenerator svg;
-        svg.setFileName(QString::fromStdString(partial));
+        svg.setOutputDevice(&buffer);
         svg.setResolution(static_cast<int>(kSvgDpi));
         svg.setSize(QSize(static_cast<int>(std::lround(page.Width() * perCm)),
                           static_cast<int>(std::lround(page.Height() * perCm))));
         svg.setViewBox(QRectF(0, 0, page.Width() * perCm, page.Height() * perCm));
         svg.setTitle(QString::fromStdString(document.Title()));
         QPainter painter;
-        const bool began = painter.begin(&svg);
-        if (began) {
+        bool drawn = painter.begin(&svg);
+        if (drawn) {
             RenderPage(painter, document, PageToDevice(page, perCm));
-            painter.end();
+            drawn = painter.end();
         }
-        Finish(began && QFile(QString::fromStdString(partial)).size() > 0, partial, path);
+        WritePicture(drawn, bytes, path);
     } else if (extension == ".pdf") {
-        bool began = false;
+        bool drawn = false;
         {
-            QPdfWriter pdf(QString::fromStdString(partial));
+            QPdfWriter pdf(&buffer);
             pdf.setResolution(1200);
             pdf.setPageSize(
                 QPageSize(QSizeF(page.Width() * 10, page.Height() * 10), QPageSize::Millimeter));
             pdf.setPageMargins(QMarginsF(0, 0, 0, 0));
             pdf.setTitle(QString::fromStdString(document.Title()));
             QPainter painter;
-            began = painter.begin(&pdf);
-            if (began) {
+            drawn = painter.begin(&pdf);
+            if (drawn) {
                 RenderPage(painter, document, PageToDevice(page, 1200 / 2.54));
-                began = painter.end();
+                drawn = painter.end();
             }
         }
-        Finish(began && QFile(QString::fromStdString(partial)).size() > 0, partial, path);
+        WritePicture(drawn, bytes, path);
     } else {
         throw MapServerError("Cannot tell the picture format of \"" + path +
                              "\": the name must end in .png, .svg or .pdf");

@@ -164,6 +164,15 @@ void LoadSurveyFile(TKavSurveyData &data, const std::string &fileName) {
     if (fileName.size() >= kMaxFileName)
         throw RangeError("The file name is too long (" + std::to_string(fileName.size()) +
                          " characters; at most 999).");
+    // A named pipe or a device would hang the reading or grow it without end;
+    // refused as any failed load is, with the data cleared.
+    try {
+        RequireRegularFile(fileName, "survey data file");
+    } catch (const InputOutputError &) {
+        ClearDataPart(data);
+        data.SourceFile = fileName;
+        throw;
+    }
     if (LoadThroughLibrary(data, fileName.c_str())) return;
     if (BeginsWithSurveyFileMark(fileName))
         throw InputOutputError("The survey data file \"" + fileName +

@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <filesystem>
 
 using namespace orvex;
@@ -198,6 +200,20 @@ TEST_F(LoadTest, FailuresClearTheDataAndSayWhy) {
 
     EXPECT_THROW(LoadSurveyFile(data, Path("missing.kav")), InputOutputError);
     EXPECT_FALSE(data.Loaded);
+    // A named pipe (no writer: reading it would wait for ever) and a device are
+    // refused at once, saying what they are.
+    ASSERT_EQ(::mkfifo(Path("pipe.kav").c_str(), 0600), 0);
+    for (const std::string &special : {Path("pipe.kav"), std::string("/dev/zero")}) {
+        LoadSurveyFile(data, SaveRegular("grid.kav", 0, 0, 2, 2));
+        try {
+            LoadSurveyFile(data, special);
+            ADD_FAILURE() << special;
+        } catch (const InputOutputError &e) {
+            EXPECT_NE(std::string(e.what()).find("\"" + special + "\": it is a"), std::string::npos)
+                << e.what();
+        }
+        EXPECT_FALSE(data.Loaded);
+    }
 
     // A legacy header describing an absurd grid is refused before any allocation.
     std::string absurd = bytes;
