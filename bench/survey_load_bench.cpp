@@ -1,6 +1,6 @@
 // Loading a regular survey of 100,000 records (about 18 MB) and one of 1,000,000
-// into memory, against reading the 100,000-record file's bytes. Reports how far a load raises the
-// resident memory, relative to the size of the records it produces.
+// into memory, against reading the 100,000-record file's bytes. Reports how far a
+// load raises the resident memory, relative to the records it makes and to the file.
 #include "KavUtils.h"
 #include "orvex/files.h"
 #include "orvex/survey/load.h"
