@@ -154,10 +154,10 @@ private:
         painter_.fillPath(MappedThrough(toPage, TextPath(text, x, y, kLabelEm)), Qt::black);
     }
 
-    // Contour lines on the page. A raster device strokes the segments of a solid
-    // pen with flat or square caps as antialiased quadrilaterals, about twenty times faster than
-    // it strokes the same polylines as a path; at contour line widths, about a
-    // pixel, the joins look the same. A line within three widths (a loop round a
+    // Contour lines on the page. A raster device strokes the segments of a solid pen
+    // with flat or square caps as antialiased quadrilaterals, about twenty times
+    // faster than it strokes the same polylines as a path; at contour line widths,
+    // about a pixel, the joins look the same. A line within three widths (a loop round a
     // single node) is stroked as a path of its own, so its round joins still fill
     // it as a dot: one path of all of them costs far more, the stroker's outline
     // then spanning the picture. Vector devices get every line as a polyline.
