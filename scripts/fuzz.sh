@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Builds the survey-reader and processing-input fuzzers with clang's libFuzzer,
+# Builds the survey-reader, processing-input and map-server fuzzers with clang's libFuzzer,
 # AddressSanitizer and UndefinedBehaviorSanitizer, seeds them with the demo data
 # and runs each for the given time. Not part of CI.
 # Usage: scripts/fuzz.sh [seconds] (default 300).
@@ -29,3 +29,22 @@ clang++ -std=c++20 -g -O1 -fsanitize=fuzzer,address,undefined -fno-sanitize-reco
   "$here/survey/src/survey_data.cpp" "$here"/common/src/*.cpp -o "$out/fuzz_processing_inputs"
 "$out/fuzz_processing_inputs" -max_total_time="$seconds" -rss_limit_mb=512 -max_len=8192 \
   "$out/corpus-processing"
+
+# The map server's readers: documents (whole, and bodies in a valid envelope so
+# mutations get past the check sum), blanking files, data sheets and grid files.
+# Seeds: the demo map's document and grid from scripts/run.sh when it has run.
+cmake -S "$here" -B "$out/mapengine" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+  -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DORVEX_FUZZ=ON \
+  -DORVEX_BUILD_TESTS=OFF -DORVEX_BUILD_BENCH=OFF -DORVEX_BUILD_GUI=OFF >/dev/null
+cmake --build "$out/mapengine" --target mapengine_fuzz
+corpus="$out/corpus-mapengine"
+mkdir -p "$corpus"
+demo_map="$here/build/demo-output/demo_CON_Mod_Surf_f05"
+if [[ -f "$demo_map.srf" ]]; then
+  # The first byte picks the reader: 0 document, 3 document body, 4 grid file.
+  { printf '\000'; cat "$demo_map.srf"; } >"$corpus/document"
+  { printf '\003'; tail -c +21 "$demo_map.srf" | head -c -4; } >"$corpus/body"
+  { printf '\004'; cat "$demo_map.grd"; } >"$corpus/grid"
+fi
+"$out/mapengine/bin/mapengine_fuzz" -max_total_time="$seconds" -rss_limit_mb=1024 \
+  -timeout=10 -max_len=262144 "$corpus"

@@ -140,7 +140,12 @@ TEditDataForm::TEditDataForm(ChannelFrequencyFn frequency, QWidget *parent)
     resize(860, 480);
 }
 
-TEditDataForm::~TEditDataForm() = default;
+// Hidden while its grid texts still exist: the widget's own destructor would
+// hide a visible window only after this part of it is gone, and the grid's
+// header would then read the destroyed texts.
+TEditDataForm::~TEditDataForm() {
+    hide();
+}
 
 QTableView *TEditDataForm::GridView() const {
     return view_;

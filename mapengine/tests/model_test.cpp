@@ -1,16 +1,19 @@
 // The object model: page setup, levels, axes, selection and the document
 // file's round trip and refusals.
+#include "mapengine/contours.h"
 #include "mapengine/layout.h"
 #include "mapengine/model.h"
 
 #include "test_support.h"
 
 #include "orvex/errors.h"
+#include "orvex/format.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <fstream>
+#include <limits>
 
 namespace orvex::map {
 namespace {
@@ -262,6 +265,52 @@ TEST(Documents, CollectionKindsModesAndMissingFiles) {
     documents.CloseAll(1);
     EXPECT_EQ(documents.Count(), 0);
     EXPECT_THROW(documents.CloseAll(0), MapServerError);
+}
+
+} // namespace
+} // namespace orvex::map
+
+namespace orvex::map {
+namespace {
+
+// Extreme values end the level and tick computations with a message instead
+// of looping for ever: z ranges that overflow or sit far from zero, axis spans
+// that overflow or are below the smallest step, a step too fine for its ticks.
+TEST(Levels, ExtremeRangesAreRefusedWithAMessageNotComputedForEver) {
+    for (const auto &[zMin, zMax] :
+         std::vector<std::pair<double, double>>{{-1e308, 1e308}, {1e20, 1e20 + 1e5}, {0, 5e-324}}) {
+        SCOPED_TRACE(FormatGeneral(zMin) + " .. " + FormatGeneral(zMax));
+        EXPECT_THROW(NiceLevels(zMin, zMax), MapServerError);
+    }
+    for (double range : {std::numeric_limits<double>::infinity(), 0.0, 5e-324,
+                         std::numeric_limits<double>::quiet_NaN()})
+        EXPECT_THROW(NiceStep(range, 6), MapServerError) << range;
+    EXPECT_EQ(NiceLevels(0, 10).size(), 11u);
+
+    ScratchDir dir;
+    // A grid whose values differ by less than the smallest step there is.
+    Grid flat({3, 2, 0, 1, 0, 1});
+    for (int row = 0; row < 2; ++row)
+        for (int column = 0; column < 3; ++column)
+            flat.Set(column, row, column == 0 ? 0 : 5e-324);
+    WriteGridFile(flat, dir / "flat.grd", GridFormat::GoldenBinary7);
+    Application server;
+    PlotDocument &document = server.Documents().Add(1);
+    EXPECT_THROW(document.Shapes().AddContourMap(dir / "flat.grd"), MapServerError);
+
+    MapFrame &frame = document.Shapes().AddContourMap(WriteSurveyGrid(dir));
+    Axis &bottom = frame.Axes().Item(1);
+    bottom.SetScale(-1e308, 1e308, std::nullopt, std::nullopt, std::nullopt, std::nullopt,
+                    std::nullopt);
+    EXPECT_THROW(frame.Bounds(), MapServerError) << "a span that overflows";
+    // A step below the spacing of numbers that large (adding it changes
+    // nothing) with minor ticks between; and a step so small the ticks are thinned.
+    bottom.SetMinorTicks(1);
+    bottom.SetScale(1e17, 1e17 + 1000, 4, std::nullopt, std::nullopt, std::nullopt, std::nullopt);
+    EXPECT_NO_THROW(frame.Bounds());
+    bottom.SetScale(1e15, 1e15 + 1e6, 1e-3, std::nullopt, std::nullopt, std::nullopt, std::nullopt);
+    EXPECT_LE(bottom.MajorTicks().size(), 2001u);
+    EXPECT_NO_THROW(frame.Bounds());
 }
 
 } // namespace
