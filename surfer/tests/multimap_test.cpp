@@ -26,6 +26,11 @@ struct CellCase {
     std::vector<TArea> expected; // Left, Top, Right, Bottom
 };
 
+// Test names show the case's name, not the bytes of the case.
+void PrintTo(const CellCase &c, std::ostream *os) {
+    *os << c.name;
+}
+
 class LayoutAreasTest : public ::testing::TestWithParam<CellCase> {};
 
 TEST_P(LayoutAreasTest, CellsFillThePrintableAreaRowByRowFromTheTop) {
