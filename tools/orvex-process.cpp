@@ -15,6 +15,8 @@
 #include "orvex/survey/load.h"
 #include "orvex/text.h"
 
+#include "map_flags.h"
+
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -23,6 +25,7 @@
 #include <vector>
 
 using namespace orvex;
+using namespace orvex::tools;
 
 namespace {
 
@@ -113,11 +116,6 @@ closing message; the map server's grids and documents follow their data
 sheet. Exit status: 0 success, 1 the run failed, 2 usage error.
 )";
 
-class UsageError : public std::runtime_error {
-public:
-    using std::runtime_error::runtime_error;
-};
-
 void Note(const std::string &text) {
     std::fprintf(stderr, "orvex-process: note: %s\n", text.c_str());
 }
@@ -154,47 +152,8 @@ struct Request {
     bool xMirror = false, yMirror = false, xyChange = false;
     bool useSurfer = false, createMap = false, noMapServer = false;
     // The "SurfOpt" and "SurfPage" controls asked for.
-    std::optional<std::string> levels, columns, rows, rSquared, majorInterval;
-    std::optional<int> colorMap, page;
-    bool showScale = false, landscape = false;
-    std::optional<std::vector<std::string>> margins;
+    MapFlags map;
 };
-
-int Choice(const std::string &flag, const std::string &value,
-           std::initializer_list<const char *> words) {
-    int index = 0;
-    for (const char *word : words) {
-        if (value == word) return index;
-        ++index;
-    }
-    std::string offered;
-    for (const char *word : words)
-        offered += std::string(offered.empty() ? "" : "|") + word;
-    throw UsageError(flag + " takes " + offered + ", not '" + value + "'");
-}
-
-std::string Number(const std::string &flag, const std::string &text) {
-    double ignored = 0;
-    if (!TryParseReal(text, '.', ignored))
-        throw UsageError(flag + ": '" + text + "' is not a number");
-    return Trim(text);
-}
-
-long long Integer(const std::string &flag, const std::string &text) {
-    long long value = 0;
-    if (!TryParseInteger(text, value))
-        throw UsageError(flag + ": '" + text + "' is not a whole number");
-    return value;
-}
-
-std::vector<std::string> Split(const std::string &text, char separator) {
-    std::vector<std::string> parts;
-    size_t start = 0;
-    for (size_t at; (at = text.find(separator, start)) != std::string::npos; start = at + 1)
-        parts.push_back(text.substr(start, at - start));
-    parts.push_back(text.substr(start));
-    return parts;
-}
 
 std::pair<std::string, std::string> Pair(const std::string &flag, const std::string &text) {
     const std::vector<std::string> parts = Split(text, ':');
@@ -301,27 +260,7 @@ Request Parse(int argc, char **argv) {
             r.useSurfer = r.createMap = true;
         } else if (flag == "--no-map-server") {
             r.noMapServer = true;
-        } else if (flag == "--levels" || flag == "--columns" || flag == "--rows") {
-            (flag == "--levels"    ? r.levels
-             : flag == "--columns" ? r.columns
-                                   : r.rows) = std::to_string(Integer(flag, value()));
-        } else if (flag == "--rsquared" || flag == "--major-interval") {
-            (flag == "--rsquared" ? r.rSquared : r.majorInterval) = Number(flag, value());
-        } else if (flag == "--color-map") {
-            r.colorMap =
-                Choice(flag, value(),
-                       {"cyan-orange", "blue-red", "yellow-brown", "rainbow", "invert-rainbow"});
-        } else if (flag == "--show-scale") {
-            r.showScale = true;
-        } else if (flag == "--page") {
-            r.page = Choice(flag, value(), {"A3", "A4", "A5"});
-        } else if (flag == "--landscape") {
-            r.landscape = true;
-        } else if (flag == "--margins") {
-            r.margins = Split(value(), ',');
-            if (r.margins->size() != 4) throw UsageError("--margins takes four values as L,R,T,B");
-            for (std::string &margin : *r.margins)
-                margin = Number(flag, margin);
+        } else if (r.map.Take(flag, value)) {
         } else if (!flag.empty() && flag[0] == '-') {
             throw UsageError("unknown option " + flag);
         } else if (r.survey.empty()) {
@@ -335,10 +274,11 @@ Request Parse(int argc, char **argv) {
         throw UsageError("--freq and --coord-file belong to maps");
     if (r.kind == Request::Kind::Map && r.sectionFreqs)
         throw UsageError("--section-freqs belongs to sections");
-    if (!r.useSurfer && (r.columns || r.rows || r.rSquared))
+    const MapFlags &m = r.map;
+    if (!r.useSurfer && (m.columns || m.rows || m.rSquared))
         throw UsageError("--columns, --rows and --rsquared belong to --use-surfer");
-    if (!r.createMap && (r.levels || r.majorInterval || r.colorMap || r.showScale || r.page ||
-                         r.landscape || r.margins))
+    if (!r.createMap && (m.levels || m.majorInterval || m.colorMap || m.showScale || m.page ||
+                         m.landscape || m.margins))
         throw UsageError("--levels, --color-map, --show-scale, --major-interval, --page, "
                          "--landscape and --margins belong to --create-map");
     return r;
@@ -417,29 +357,7 @@ void SetProcessOptions(const Request &r, ProcessOptionsControls &c) {
     c.CreateLogFile.Checked = r.logFile;
     c.CreateCurrentFile.Checked = r.currentFile;
 
-    // "SurfOpt" and "SurfPage": a value given clears its "D" box.
-    const auto set = [](const std::optional<std::string> &value, EditState &edit,
-                        CheckState &defaultBox) {
-        if (!value) return;
-        defaultBox.Checked = false;
-        edit.Text = *value;
-    };
-    set(r.levels, c.NumLevels, c.NumLevelsDefault);
-    set(r.columns, c.NumColumns, c.NumBreaksDefault);
-    set(r.rows, c.NumRows, c.NumBreaksDefault);
-    set(r.rSquared, c.RSquared, c.RSquaredDefault);
-    set(r.majorInterval, c.MajorInterval, c.MajorIntervalDefault);
-    UpdateDefaultBoxes(c);
-    c.ShowScale.Checked = r.showScale;
-    if (r.colorMap) c.ColorMap.ItemIndex = *r.colorMap;
-    if (r.page) c.PageSize.ItemIndex = *r.page;
-    c.Landscape = r.landscape;
-    if (r.margins) {
-        c.MarginLeft.Text = (*r.margins)[0];
-        c.MarginRight.Text = (*r.margins)[1];
-        c.MarginTop.Text = (*r.margins)[2];
-        c.MarginBottom.Text = (*r.margins)[3];
-    }
+    r.map.Apply(c);
 }
 
 // A number typed into a station or line field and then left: the field clamps it
