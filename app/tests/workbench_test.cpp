@@ -1,11 +1,11 @@
 #include "orvex/app/about_form.h"
+#include "orvex/app/edit_data_form.h"
 #include "orvex/app/error_handler.h"
 #include "orvex/app/qt_prompts.h"
 #include "orvex/app/view_form.h"
 #include "orvex/app/workbench.h"
 #include "orvex/errors.h"
 #include "orvex/files.h"
-#include "orvex/app/edit_data_form.h"
 #include "orvex/link/connection_form.h"
 #include "orvex/link/port_settings_form.h"
 #include "orvex/relief/relief_form.h"
@@ -300,5 +300,23 @@ TEST_F(WorkbenchTest, CreateMapsCommandShowsItsWindow) {
     EXPECT_EQ(window->windowTitle(), "Create Maps");
     EXPECT_FALSE(workbench.MainForm().isVisible());
     window->close();
+    EXPECT_TRUE(workbench.MainForm().isVisible());
+}
+
+// While a tool window hides the main window, the map server's window can be
+// the only ordinary window on screen: closing it must not end the program.
+TEST_F(WorkbenchTest, ClosingTheMapServerWindowLeavesTheProgramRunning) {
+    TWorkbench workbench(prompts);
+    workbench.CreateWindows();
+    workbench.MainForm().show();
+    workbench.MainForm().findChild<QAction *>("Action_CreateMaps")->trigger();
+    map::ServerWindow *server = workbench.ServerWindow();
+    ASSERT_NE(server, nullptr);
+    server->show();
+    QTimer::singleShot(0, server, [server] { server->close(); });
+    QTimer::singleShot(200, qApp, [] { QCoreApplication::exit(7); });
+    EXPECT_EQ(QCoreApplication::exec(), 7);
+    EXPECT_TRUE(workbench.Window(ToolWindow::CreateMaps)->isVisible());
+    workbench.Window(ToolWindow::CreateMaps)->close();
     EXPECT_TRUE(workbench.MainForm().isVisible());
 }
