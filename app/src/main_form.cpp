@@ -1,9 +1,9 @@
 #include "orvex/app/main_form.h"
 
+#include "orvex/app/edit_data_form.h"
 #include "orvex/app/error_handler.h"
 #include "orvex/app/help_viewer.h"
 #include "orvex/files.h"
-#include "orvex/app/edit_data_form.h"
 #include "orvex/survey/save.h"
 #include "orvex/survey/worksheet.h"
 #include "orvex/text.h"
@@ -21,11 +21,13 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenuBar>
+#include <QMoveEvent>
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QScreen>
 #include <QShortcut>
 #include <QTextEdit>
+#include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
 
@@ -295,6 +297,11 @@ bool TMainForm::eventFilter(QObject *watched, QEvent *event) {
         }
         return false;
     }
+    // The frame of a window shown for the first time comes from the window
+    // manager only after the window is on screen.
+    if (event->type() == QEvent::Show && !event->spontaneous())
+        for (int delay : {50, 250, 1000})
+            QTimer::singleShot(delay, this, [this] { RedockIfFramesChanged(); });
     // A tool window that closes hands the screen back to the main window.
     if (event->type() == QEvent::Hide && !event->spontaneous() && !isVisible())
         for (ToolWindow which : {ToolWindow::Communication, ToolWindow::CommonProcess,
@@ -420,6 +427,25 @@ void TMainForm::UpdateToolCommands() {
     relief_->setEnabled(surferAvailable_ && Tool(ToolWindow::ReliefSection));
     createMaps_->setEnabled(surferAvailable_ && Tool(ToolWindow::CreateMaps));
     processOptions_->setEnabled(Tool(ToolWindow::ProcessOptions) != nullptr);
+}
+
+void TMainForm::RedockIfFramesChanged() {
+    std::array<QMargins, kToolWindowCount> frames{};
+    for (size_t i = 0; i < tools_.size(); ++i)
+        if (tools_[i] && tools_[i]->isVisible()) {
+            const QRect outer = tools_[i]->frameGeometry(), inner = tools_[i]->geometry();
+            frames[i] = QMargins(inner.left() - outer.left(), inner.top() - outer.top(),
+                                 outer.right() - inner.right(), outer.bottom() - inner.bottom());
+        }
+    if (frames == toolFrames_) return;
+    toolFrames_ = frames;
+    // Each group's leading window places its companions whenever it moves.
+    for (ToolWindow lead : {ToolWindow::CommonProcess, ToolWindow::CreateMaps,
+                            ToolWindow::ReliefSection, ToolWindow::Communication})
+        if (QWidget *window = Tool(lead); window && window->isVisible()) {
+            QMoveEvent move(window->pos(), window->pos());
+            QCoreApplication::sendEvent(window, &move);
+        }
 }
 
 void TMainForm::ShowToolWindow(ToolWindow which) {
