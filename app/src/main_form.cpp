@@ -30,6 +30,7 @@
 #include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
+#include <QWindow>
 
 namespace orvex {
 
@@ -461,6 +462,12 @@ void TMainForm::ShowToolWindow(ToolWindow which) {
 void TMainForm::ShowBesideTool(ToolWindow which) {
     QWidget *window = Tool(which);
     if (!window) return;
+    // Shown over the main window, it stays over it when the main window is clicked.
+    window->winId();
+    if (QWindow *handle = window->windowHandle()) {
+        winId();
+        handle->setTransientParent(windowHandle());
+    }
     window->show();
     window->raise();
     window->activateWindow();

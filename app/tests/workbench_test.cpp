@@ -24,6 +24,7 @@
 #include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
+#include <QWindow>
 
 #include <gtest/gtest.h>
 
@@ -90,6 +91,12 @@ TEST_F(WorkbenchTest, CommunicationAndPortSettingsCommands) {
     communication->findChild<QPushButton *>("Button_Close")->click();
     EXPECT_FALSE(settings->isVisible());
     EXPECT_TRUE(main.isVisible());
+
+    // Shown over the main window, Port Settings stays over it.
+    main.findChild<QAction *>("Action_PortSettings")->trigger();
+    ASSERT_TRUE(settings->isVisible());
+    EXPECT_EQ(settings->windowHandle()->transientParent(), main.windowHandle());
+    settings->close();
 }
 
 TEST_F(WorkbenchTest, ShippedWindowsAndTheAboutBox) {
