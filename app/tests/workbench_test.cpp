@@ -16,6 +16,7 @@
 
 #include "mapengine/server_window.h"
 
+#include <QCheckBox>
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
@@ -199,6 +200,16 @@ TEST_F(WorkbenchTest, ReliefPreviewDrawsInTheViewWindowThatFollowsIt) {
     relief->close(); // closes the View window and hands the screen back
     EXPECT_FALSE(view->isVisible());
     EXPECT_TRUE(workbench.MainForm().isVisible());
+
+    // Opened again, the box says the preview is off; ticking it shows it again.
+    command->trigger();
+    auto *box = relief->findChild<QCheckBox *>("ShowCheckBox");
+    ASSERT_NE(box, nullptr);
+    EXPECT_FALSE(box->isChecked());
+    EXPECT_FALSE(view->isVisible());
+    box->click();
+    EXPECT_TRUE(view->isVisible());
+    relief->close();
 }
 
 TEST_F(WorkbenchTest, ErrorsEndTheCommandInTheErrorBox) {
