@@ -38,12 +38,14 @@ void ReportWork(benchmark::State &state, const Work &work, int64_t calls) {
 }
 
 // One call per benchmark iteration, visiting the sweep in a scattered order (a prime
-// stride) so that short runs sample all of it.
+// stride) so that short runs sample all of it. early:0 runs every root search that
+// settles without meeting its tolerance on to the iteration cap.
 void BM_GetSigma(benchmark::State &state) {
     const int mode = int(state.range(0));
     const bool reuse = state.range(1) != 0;
     const std::vector<double> values = SweepValues(mode);
     SetScanReuse(reuse);
+    SetRootEarlyStop(state.range(2) != 0);
     GETSIGMA(kM, kF, kM1, kM2, kR1, kR2, values[0], kTol, mode);
     ResetWork();
     int64_t calls = 0;
@@ -54,10 +56,11 @@ void BM_GetSigma(benchmark::State &state) {
     }
     ReportWork(state, WorkDone(), calls);
     SetScanReuse(true);
+    SetRootEarlyStop(true);
 }
 BENCHMARK(BM_GetSigma)
-    ->ArgNames({"mode", "reuse"})
-    ->ArgsProduct({{0, 1, 2, 3}, {1, 0}})
+    ->ArgNames({"mode", "reuse", "early"})
+    ->ArgsProduct({{0, 1, 2, 3}, {1, 0}, {1, 0}})
     ->Unit(benchmark::kMicrosecond);
 
 // The whole sweep of 10,000 values per iteration: one channel of a map.

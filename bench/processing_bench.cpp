@@ -34,7 +34,8 @@ std::unique_ptr<TKavRecords> TiledSurvey(int32_t stations, int32_t lines) {
 
 // Windows set for apparent conductivity with the survey loaded.
 struct Run {
-    Run(int32_t stations, int32_t lines, bool map) : records(TiledSurvey(stations, lines)) {
+    Run(int32_t stations, int32_t lines, bool map, int component = 0)
+        : records(TiledSurvey(stations, lines)) {
         std::filesystem::create_directories(kOutput);
         environment.CalibrationFolder = std::string(ORVEX_DATA_DIR) + "/demo/";
         environment.OutputFolder = kOutput;
@@ -43,6 +44,8 @@ struct Run {
         windows->Section.Visible = !map;
         windows->Options.OutputUnits.ItemIndex = 1;
         OnOutputUnitsClick(windows->Options);
+        windows->Options.FieldComponent.ItemIndex = component;
+        UpdateOptionRules(windows->Options);
         records->Data.Loaded = true;
         FillWindowsAfterLoad(*records, *windows, environment);
         for (CheckState &box : windows->Section.Freq)
@@ -74,6 +77,15 @@ void BM_MapOf10000Stations(benchmark::State &state) {
     Report(state, 10000);
 }
 BENCHMARK(BM_MapOf10000Stations)->Unit(benchmark::kMillisecond);
+
+// The same map of the phase, whose inversions search longest.
+void BM_PhaseMapOf10000Stations(benchmark::State &state) {
+    Run run(100, 100, true, 3);
+    for (auto _ : state)
+        run.Once();
+    Report(state, 10000);
+}
+BENCHMARK(BM_PhaseMapOf10000Stations)->Unit(benchmark::kMillisecond);
 
 void BM_SectionOf1000PositionsBy14Frequencies(benchmark::State &state) {
     Run run(1000, 1, false);

@@ -64,24 +64,38 @@ void Paint(orvex::TEditDataForm &form) {
     QApplication::processEvents();
 }
 
-// Load, fill and first paint of a new window, as the Open command does it.
+// A survey of 1,000,000 records (180 MB), made on first use.
+const std::string &Survey1M() {
+    static const std::string path = MakeSurvey("orvex_bench_shell_1m.kav", 1000, 1000);
+    return path;
+}
+
+// Load, fill and first paint of a new window, as the Open command does it, for 100,000
+// and 1,000,000 records.
 void BM_OpenSurveyIntoEditDataWindow(benchmark::State &state) {
+    const bool million = state.range(0) == 1000000;
+    const std::string &survey = million ? Survey1M() : Survey100k();
     long long peak = 0;
     for (auto _ : state) {
         const long long baseline = resident_memory::ResetPeak();
         {
             orvex::TEditDataForm form(Frequency);
             form.resize(1000, 640);
-            form.LoadSurvey(Survey100k());
+            form.LoadSurvey(survey);
             Paint(form);
             benchmark::DoNotOptimize(form.Grid().RowCount());
             peak = resident_memory::PeakSince(baseline);
         }
     }
     state.counters["peak_MB"] = double(peak) / (1 << 20);
-    state.counters["rows"] = 100001;
+    state.counters["rows"] = double(state.range(0) + 1);
 }
-BENCHMARK(BM_OpenSurveyIntoEditDataWindow)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_OpenSurveyIntoEditDataWindow)
+    ->ArgName("records")
+    ->Arg(100000)
+    ->Arg(1000000)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3);
 
 // Filling the window (panel, grid, marks) and painting it, the survey already read.
 void BM_FillEditGrid(benchmark::State &state) {

@@ -1,6 +1,6 @@
-// Loading a regular survey of 100,000 records (about 18 MB) into memory,
-// against reading the same file's bytes. Reports how far a load raises the
-// resident memory, relative to the size of the records it produces.
+// Loading a regular survey of 100,000 records (about 18 MB) and one of 1,000,000
+// into memory, against reading the 100,000-record file's bytes. Reports how far a
+// load raises the resident memory, relative to the records it makes and to the file.
 #include "KavUtils.h"
 #include "orvex/files.h"
 #include "orvex/survey/load.h"
@@ -16,28 +16,35 @@
 
 namespace {
 
+// A regular survey of stations × lines records with random codes, made on first use.
+std::string MakeSurvey(const char *name, int32_t stations, int32_t lines) {
+    const std::string p = (std::filesystem::temp_directory_path() / name).string();
+    const size_t n = size_t(stations) * size_t(lines) * 14;
+    std::vector<int32_t> v1(n), v2(n), v3(n), v4(n);
+    std::mt19937 random(7);
+    std::uniform_int_distribution<int32_t> code(-4000000, 4000000);
+    for (size_t i = 0; i < n; ++i) {
+        v1[i] = code(random);
+        v2[i] = code(random);
+        v3[i] = code(random) / 16;
+        v4[i] = code(random) / 64;
+    }
+    const double step = 2.5;
+    if (KavFileSaveRegular(p.c_str(), nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
+                           nullptr, nullptr, &stations, &lines, &step, &step, v1.data(), v2.data(),
+                           v3.data(), v4.data(), nullptr) != 1)
+        std::abort();
+    return p;
+}
+
 const std::string &SurveyPath() {
-    static const std::string path = [] {
-        const std::string p =
-            (std::filesystem::temp_directory_path() / "orvex_bench_100k.kav").string();
-        const int32_t stations = 500, lines = 200;
-        const size_t n = size_t(stations) * lines * 14;
-        std::vector<int32_t> v1(n), v2(n), v3(n), v4(n);
-        std::mt19937 random(7);
-        std::uniform_int_distribution<int32_t> code(-4000000, 4000000);
-        for (size_t i = 0; i < n; ++i) {
-            v1[i] = code(random);
-            v2[i] = code(random);
-            v3[i] = code(random) / 16;
-            v4[i] = code(random) / 64;
-        }
-        const double step = 2.5;
-        if (KavFileSaveRegular(p.c_str(), nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
-                               nullptr, nullptr, nullptr, &stations, &lines, &step, &step,
-                               v1.data(), v2.data(), v3.data(), v4.data(), nullptr) != 1)
-            std::abort();
-        return p;
-    }();
+    static const std::string path = MakeSurvey("orvex_bench_100k.kav", 500, 200);
+    return path;
+}
+
+// 1,000,000 records (180 MB).
+const std::string &MillionSurveyPath() {
+    static const std::string path = MakeSurvey("orvex_bench_1m.kav", 1000, 1000);
     return path;
 }
 
@@ -67,25 +74,31 @@ void BM_ReadFileBytesIntoFreshMemory(benchmark::State &state) {
 BENCHMARK(BM_ReadFileBytesIntoFreshMemory)->Unit(benchmark::kMillisecond);
 
 void BM_LoadSurveyFile(benchmark::State &state) {
+    const std::string &path = state.range(0) == 1000000 ? MillionSurveyPath() : SurveyPath();
     long long peakAboveBaseline = 0;
     size_t records = 0;
     for (auto _ : state) {
         const long long baseline = resident_memory::ResetPeak();
         orvex::TKavSurveyData data;
-        orvex::LoadSurveyFile(data, SurveyPath());
+        orvex::LoadSurveyFile(data, path);
         records = data.Stations.size();
         benchmark::DoNotOptimize(data.Stations.data());
         peakAboveBaseline = resident_memory::PeakSince(baseline);
     }
     const double recordBytes = double(records * sizeof(orvex::TStationRecord));
+    const double fileBytes = double(std::filesystem::file_size(path));
     state.counters["records"] = double(records);
     state.counters["records_MB"] = recordBytes / 1e6;
     state.counters["peak_resident_MB"] = double(peakAboveBaseline) / 1e6;
     state.counters["peak_over_records"] = double(peakAboveBaseline) / recordBytes;
-    state.SetBytesProcessed(int64_t(state.iterations()) *
-                            int64_t(std::filesystem::file_size(SurveyPath())));
+    state.counters["peak_over_file"] = double(peakAboveBaseline) / fileBytes;
+    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(fileBytes));
 }
-BENCHMARK(BM_LoadSurveyFile)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LoadSurveyFile)
+    ->ArgName("records")
+    ->Arg(100000)
+    ->Arg(1000000)
+    ->Unit(benchmark::kMillisecond);
 
 } // namespace
 

@@ -1,24 +1,62 @@
 #!/usr/bin/env bash
 # Sets up if needed, then runs the workbench's main job on the bundled demo survey.
+# Says what it is doing at each stage; a failed stage shows the end of its log
+# and where the whole log is.
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
 cd "$here"
-bash scripts/setup.sh >/dev/null
 build=${ORVEX_BUILD_DIR:-build}
+mkdir -p "$build"
+log="$here/$build/run-setup.log"
+
+stage() { echo "==> $*"; }
+# Runs a command with its output in $log; the build's "[n/N]" progress lines
+# are shown as they come (on one line at a terminal). On failure: the log's
+# last lines and its path.
+logged() {
+  local status
+  set +e
+  if [[ -t 1 ]]; then
+    "$@" 2>&1 | tee "$log" | while IFS= read -r line; do
+      case "$line" in
+        \[*/*\]*) printf '\r\033[K    %.100s' "$line" ;;
+        setup:*) printf '\r\033[K    %s\n' "$line" ;;
+      esac
+    done
+    status=${PIPESTATUS[0]}
+    printf '\r\033[K'
+  else
+    "$@" 2>&1 | tee "$log" | grep --line-buffered -E '^(\[[0-9]+/[0-9]+\]|setup:)' | sed -u 's/^/    /'
+    status=${PIPESTATUS[0]}
+  fi
+  set -e
+  if ((status != 0)); then
+    echo "FAILED (exit status $status). The last lines of the log:" >&2
+    tail -n 25 "$log" | sed 's/^/    /' >&2
+    echo "The whole log is $log" >&2
+    exit "$status"
+  fi
+}
+
+stage "Checking the Debian packages and building Orvex into $build/ (the first run takes several minutes)"
+logged bash scripts/setup.sh
+echo "    built: $build/bin/orvex, orvex-process, orvex-render (log: $log)"
+
+stage "The demo surveys"
 "$build/bin/orvex-info" data/demo/demo.kav data/demo/demo_legacy.prf
 
 # The demo survey in apparent conductivity: a map data sheet of frequency 5 and
 # a depth section along line 12; orvex-process prints the files it wrote.
 out="$build/demo-output"
 mkdir -p "$out"
-echo "Map of frequency 5 (apparent conductivity, mS/m):"
+stage "Map of frequency 5 (apparent conductivity, mS/m), written to $out/:"
 "$build/bin/orvex-process" data/demo/demo.kav --units cond --freq 5 --out "$out"
-echo "Section along line 12 (apparent conductivity, mS/m):"
+stage "Section along line 12 (apparent conductivity, mS/m), written to $out/:"
 "$build/bin/orvex-process" data/demo/demo.kav --along 12 --units cond --out "$out"
 
 # The same map gridded and drawn by the map server: the data sheet's .grd grid
 # and .srf map document beside it, then the document as a picture.
-echo "Map of frequency 5 gridded and drawn (20 levels, rainbow, colour scale, A4 landscape):"
+stage "Map of frequency 5 gridded and drawn (20 levels, rainbow, colour scale, A4 landscape):"
 "$build/bin/orvex-process" data/demo/demo.kav --units cond --freq 5 --out "$out" \
   --use-surfer --create-map --levels 20 --color-map rainbow --show-scale --landscape
 picture="$(cd "$out" && pwd)/demo_CON_Mod_Surf_f05.png"
@@ -59,6 +97,7 @@ echo "The relief section's picture is $relief_picture"
 # With a display, the workbench opens with the demo survey; without one, the
 # headless front end processes surveys from the command line.
 if [[ -n "${DISPLAY:-}" || -n "${WAYLAND_DISPLAY:-}" ]]; then
+  stage "Starting the workbench with the demo survey"
   "$build/bin/orvex" data/demo/demo.kav
 else
   echo "No display for the workbench ($build/bin/orvex). Without one, process surveys"

@@ -9,7 +9,7 @@ packages=(
   g++ cmake ninja-build pkg-config
   libgtest-dev libgmock-dev libbenchmark-dev
   qt6-base-dev qt6-serialport-dev qt6-svg-dev libgl-dev
-  libgdal-dev
+  libgdal-dev gdal-bin
   fonts-dejavu-core
 )
 
@@ -27,8 +27,13 @@ if ((${#missing[@]})); then
   "${as_root[@]}" apt-get install -y -q --no-install-recommends "${missing[@]}"
 fi
 
+# ORVEX_SETUP_PACKAGES_ONLY=1: the packages only (for builds configured elsewhere).
+[[ "${ORVEX_SETUP_PACKAGES_ONLY:-}" == 1 ]] && exit 0
+
 build=${ORVEX_BUILD_DIR:-build}
 if [[ ! -f "$build/build.ninja" ]]; then
+  echo "setup: configuring $build/"
   cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
 fi
+echo "setup: building in $build/"
 cmake --build "$build"

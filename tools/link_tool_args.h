@@ -4,6 +4,7 @@
 
 #include "orvex/text.h"
 
+#include <cstdio>
 #include <stdexcept>
 #include <string>
 
@@ -23,6 +24,34 @@ inline long long WholeNumber(const std::string &flag, const std::string &text, l
         throw UsageError(flag + " takes " + std::to_string(min) + " to " + std::to_string(max) +
                          ", not " + std::to_string(value));
     return value;
+}
+
+// Walks the command line flag by flag; Value() takes the current flag's value.
+class FlagReader {
+public:
+    FlagReader(int argc, char **argv) : argc_(argc), argv_(argv) {}
+    bool Next() {
+        if (++at_ >= argc_) return false;
+        flag_ = argv_[at_];
+        return true;
+    }
+    const std::string &Flag() const { return flag_; }
+    std::string Value() {
+        if (at_ + 1 >= argc_) throw UsageError(flag_ + " needs a value");
+        return argv_[++at_];
+    }
+
+private:
+    int argc_;
+    char **argv_;
+    int at_ = 0;
+    std::string flag_;
+};
+
+// Says what is wrong with the command line; the status of a usage error.
+inline int ReportUsageError(const char *tool, const UsageError &error) {
+    std::fprintf(stderr, "%s: %s\n(%s --help tells how to call it)\n", tool, error.what(), tool);
+    return 2;
 }
 
 struct WholeRange {

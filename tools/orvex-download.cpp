@@ -64,33 +64,29 @@ struct Request {
 
 Request Parse(int argc, char **argv) {
     Request r;
-    for (int i = 1; i < argc; ++i) {
-        const std::string flag = argv[i];
-        const auto value = [&]() -> std::string {
-            if (i + 1 >= argc) throw UsageError(flag + " needs a value");
-            return argv[++i];
-        };
+    for (tools::FlagReader arguments(argc, argv); arguments.Next();) {
+        const std::string &flag = arguments.Flag();
         if (flag == "--help") {
             std::fputs(kHelp, stdout);
             std::exit(0);
         } else if (flag == "--port") {
-            r.port = value();
+            r.port = arguments.Value();
         } else if (flag == "--block") {
-            r.block = value();
+            r.block = arguments.Value();
         } else if (flag == "--out") {
-            r.out = value();
+            r.out = arguments.Value();
         } else if (flag == "--device") {
-            r.device = tools::WholeNumber(flag, value(), kKavNumMin, kKavNumMax);
+            r.device = tools::WholeNumber(flag, arguments.Value(), kKavNumMin, kKavNumMax);
         } else if (flag == "--baud") {
-            r.baud = tools::WholeNumber(flag, value(), 1, 4000000);
+            r.baud = tools::WholeNumber(flag, arguments.Value(), 1, 4000000);
         } else if (flag == "--records") {
-            r.records = tools::WholeNumberRange(flag, value(), 0, kRecordFieldMax);
+            r.records = tools::WholeNumberRange(flag, arguments.Value(), 0, kRecordFieldMax);
         } else if (flag == "--stations") {
-            r.stations = tools::WholeNumberRange(flag, value(), 0, kGridFieldMax);
+            r.stations = tools::WholeNumberRange(flag, arguments.Value(), 0, kGridFieldMax);
         } else if (flag == "--lines") {
-            r.lines = tools::WholeNumberRange(flag, value(), 0, kGridFieldMax);
+            r.lines = tools::WholeNumberRange(flag, arguments.Value(), 0, kGridFieldMax);
         } else if (flag == "--steps") {
-            const std::string text = value();
+            const std::string text = arguments.Value();
             const size_t comma = text.find(',');
             if (comma == std::string::npos || !TryParseReal(text.substr(0, comma), '.', r.xStep) ||
                 !TryParseReal(text.substr(comma + 1), '.', r.yStep))
@@ -207,9 +203,7 @@ int main(int argc, char **argv) {
     try {
         request = Parse(argc, argv);
     } catch (const UsageError &error) {
-        std::fprintf(stderr, "orvex-download: %s\n(orvex-download --help tells how to call it)\n",
-                     error.what());
-        return 2;
+        return tools::ReportUsageError("orvex-download", error);
     }
     ConnectionControls controls = Controls(request);
     ConsolePrompts prompts; // the error box's outcome is Cancel

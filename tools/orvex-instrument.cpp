@@ -59,33 +59,29 @@ struct Request {
 
 Request Parse(int argc, char **argv) {
     Request r;
-    for (int i = 1; i < argc; ++i) {
-        const std::string flag = argv[i];
-        const auto value = [&]() -> std::string {
-            if (i + 1 >= argc) throw UsageError(flag + " needs a value");
-            return argv[++i];
-        };
+    for (tools::FlagReader arguments(argc, argv); arguments.Next();) {
+        const std::string &flag = arguments.Flag();
         if (flag == "--help") {
             std::fputs(kHelp, stdout);
             std::exit(0);
         } else if (flag == "--port") {
-            r.port = value();
+            r.port = arguments.Value();
         } else if (flag == "--survey") {
-            r.survey = value();
+            r.survey = arguments.Value();
         } else if (flag == "--device") {
-            r.device = tools::WholeNumber(flag, value(), 0, 65535);
+            r.device = tools::WholeNumber(flag, arguments.Value(), 0, 65535);
         } else if (flag == "--records") {
-            r.records = tools::WholeNumberRange(flag, value(), 0, INT32_MAX);
+            r.records = tools::WholeNumberRange(flag, arguments.Value(), 0, INT32_MAX);
             if (r.records->last < r.records->first)
                 throw UsageError("--records: LAST must not be below FIRST");
         } else if (flag == "--chunk") {
-            r.chunk = tools::WholeNumber(flag, value(), 1, 1 << 20);
+            r.chunk = tools::WholeNumber(flag, arguments.Value(), 1, 1 << 20);
         } else if (flag == "--delay") {
-            r.delay = tools::WholeNumber(flag, value(), 0, 60000);
+            r.delay = tools::WholeNumber(flag, arguments.Value(), 0, 60000);
         } else if (flag == "--stop-after") {
-            r.stopAfter = tools::WholeNumber(flag, value(), 0, INT64_MAX);
+            r.stopAfter = tools::WholeNumber(flag, arguments.Value(), 0, INT64_MAX);
         } else if (flag == "--baud") {
-            r.baud = tools::WholeNumber(flag, value(), 1, 4000000);
+            r.baud = tools::WholeNumber(flag, arguments.Value(), 1, 4000000);
         } else {
             throw UsageError("unknown option " + flag);
         }
@@ -167,10 +163,7 @@ int main(int argc, char **argv) {
     try {
         request = Parse(argc, argv);
     } catch (const UsageError &error) {
-        std::fprintf(stderr,
-                     "orvex-instrument: %s\n(orvex-instrument --help tells how to call it)\n",
-                     error.what());
-        return 2;
+        return tools::ReportUsageError("orvex-instrument", error);
     }
     QCoreApplication app(argc, argv);
     try {

@@ -284,7 +284,24 @@ void WriteLegacy(const Instrument &in, const std::string &path) {
 } // namespace
 
 int main(int argc, char **argv) {
-    const std::string folder = argc > 1 ? argv[1] : "data/demo";
+    constexpr const char *kUsage =
+        "Usage: orvex-make-demo [FOLDER]\n"
+        "Writes the demo surveys, their coordinate file and the two instruments'\n"
+        "calibration files into FOLDER (default data/demo), which must exist.\n";
+    const std::string first = argc > 1 ? argv[1] : "";
+    if (first == "--help" || first == "-h") {
+        std::fputs(kUsage, stdout);
+        return 0;
+    }
+    if (argc > 2 || first.rfind('-', 0) == 0) {
+        std::fputs(kUsage, stderr);
+        return 2;
+    }
+    const std::string folder = argc > 1 ? first : "data/demo";
+    if (!IsDirectory(folder)) {
+        std::fprintf(stderr, "orvex-make-demo: \"%s\" is not a folder\n", folder.c_str());
+        return 1;
+    }
     try {
         const Instrument kav9 = MakeInstrument(9, 1e-4, 12000, 6, 1.7, 180, -95, 45000);
         // The older instrument reads its current in 10 bits.

@@ -1,7 +1,7 @@
 // The workbench: creates its windows, opens the surveys named on the command
 // line and runs until the main window closes.
 //   orvex [--screenshot FILE] [--screenshot-process map|section FILE]
-//         [--no-map-server] [survey files...]
+//         [--no-map-server] [--help] [survey files...]
 // --screenshot writes a picture of the main window to FILE once the surveys
 // are open and ends the program (for the documentation). --screenshot-process
 // instead chooses Map or Section Process, loads the first survey into the
@@ -17,15 +17,20 @@
 #include "orvex/app/workbench.h"
 
 #include "orvex/processing_ui/proc_opt_form.h"
+#include "orvex/session.h"
 
 #include <QAbstractButton>
 #include <QAction>
+#include <QFile>
 #include <QPainter>
 #include <QScreen>
 #include <QTimer>
 
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <string>
+#include <string_view>
 #include <vector>
 
 using namespace orvex;
@@ -45,6 +50,49 @@ QPixmap GrabToolWindows() {
         if (window->isVisible())
             painter.drawPixmap(window->geometry().topLeft() - covered.topLeft(), window->grab());
     return picture;
+}
+
+constexpr const char *kUsage =
+    R"(Usage: orvex [--no-map-server] [--screenshot FILE] [SURVEY...]
+
+The Orvex workbench: opens each survey data file (.kav) or legacy survey named
+(as File > Open does) in an Edit Data window, from which the surveys are
+processed, mapped and exported. It needs a display; without one, use
+orvex-process (processing, grids and map documents) and orvex-render (map
+documents to PNG, SVG or PDF).
+
+  --no-map-server    start as if the map server could not be created (so does
+                     ORVEX_NO_MAP_SERVER=1 in the environment)
+  --screenshot FILE  write a picture of the main window to FILE once the
+                     surveys are open, then end
+  --screenshot-process map|section FILE
+                     write a picture of the processing windows with the first
+                     survey loaded to FILE, then end
+  --screenshot-process maps|relief|communication FILE [INPUT...]
+                     write a picture of Create Maps with the data sheets
+                     given, of Relief Section with the section grid and
+                     topographic profile given, or of Communication, then end
+  --help             this text
+)";
+
+// Why no window can be shown, or "" when one can: the platform chosen in
+// QT_QPA_PLATFORM, or else a display of the X or Wayland kind, must be there.
+// Without this the toolkit's plugin loader aborts with a trace.
+std::string MissingDisplay(int argc, char **argv) {
+    for (int i = 1; i < argc; ++i)
+        if (std::string_view(argv[i]) == "-platform") return "";
+    const auto set = [](const char *name) {
+        const char *value = std::getenv(name);
+        return value != nullptr && *value != '\0';
+    };
+    const std::string platform = set("QT_QPA_PLATFORM") ? std::getenv("QT_QPA_PLATFORM") : "";
+    if (platform.rfind("xcb", 0) == 0 && !set("DISPLAY"))
+        return "QT_QPA_PLATFORM asks for X, but DISPLAY is not set";
+    if (platform.rfind("wayland", 0) == 0 && !set("WAYLAND_DISPLAY"))
+        return "QT_QPA_PLATFORM asks for Wayland, but WAYLAND_DISPLAY is not set";
+    if (platform.empty() && !set("DISPLAY") && !set("WAYLAND_DISPLAY"))
+        return "neither DISPLAY nor WAYLAND_DISPLAY is set";
+    return "";
 }
 
 // The open dialogs of a picture for the documentation answer with the files
@@ -91,6 +139,20 @@ void ShowOtherToolWindow(TMainForm &main, ScreenshotPrompts &prompts, const QStr
 } // namespace
 
 int main(int argc, char **argv) {
+    for (int i = 1; i < argc; ++i)
+        if (std::string_view(argv[i]) == "--help" || std::string_view(argv[i]) == "-h") {
+            std::fputs(kUsage, stdout);
+            return 0;
+        }
+    if (const std::string why = MissingDisplay(argc, argv); !why.empty()) {
+        std::fprintf(stderr,
+                     "orvex: no display to show the workbench on (%s).\n"
+                     "Run it in a graphical session, or use orvex-process and orvex-render, "
+                     "which need none (see their --help).\n",
+                     why.c_str());
+        return 1;
+    }
+    EnsureRuntimeFolder();
     TApplication application(argc, argv);
     QApplication::setApplicationName("Orvex");
     QApplication::setWindowIcon(QIcon(":/icons/orvex.svg"));
@@ -98,17 +160,18 @@ int main(int argc, char **argv) {
     std::vector<std::string> files;
     QString screenshot, processKind;
     bool noMapServer = MapServerSwitchedOffByEnvironment();
-    const QStringList arguments = QApplication::arguments();
-    for (int i = 1; i < arguments.size(); ++i) {
-        if (arguments[i] == "--screenshot" && i + 1 < arguments.size())
-            screenshot = arguments[++i];
-        else if (arguments[i] == "--screenshot-process" && i + 2 < arguments.size()) {
-            processKind = arguments[++i];
-            screenshot = arguments[++i];
-        } else if (arguments[i] == kNoMapServerSwitch)
+    // The arguments Qt left, as bytes: a file name need not be valid UTF-8.
+    for (int i = 1; i < argc; ++i) {
+        const std::string argument = argv[i];
+        if (argument == "--screenshot" && i + 1 < argc)
+            screenshot = QFile::decodeName(argv[++i]);
+        else if (argument == "--screenshot-process" && i + 2 < argc) {
+            processKind = QString::fromLocal8Bit(argv[++i]);
+            screenshot = QFile::decodeName(argv[++i]);
+        } else if (argument == kNoMapServerSwitch)
             noMapServer = true;
         else
-            files.push_back(arguments[i].toStdString());
+            files.push_back(argument);
     }
 
     ScreenshotPrompts prompts;

@@ -16,6 +16,7 @@
 #include <QContextMenuEvent>
 #include <QDialog>
 #include <QEventLoop>
+#include <QFile>
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QMdiArea>
@@ -31,6 +32,8 @@
 #include <QToolBar>
 #include <QToolButton>
 #include <QWindow>
+
+#include <filesystem>
 
 namespace orvex {
 
@@ -124,7 +127,12 @@ TMainForm::TMainForm(Prompts &prompts, ChannelFrequencyFn frequency, QWidget *pa
     move(screen.center() - rect().center());
 }
 
-TMainForm::~TMainForm() = default;
+// The children are destroyed after this part of the window: focus moving away
+// from a dying child must no longer reach UpdateEditActions of a window that is
+// already gone.
+TMainForm::~TMainForm() {
+    QObject::disconnect(qApp, nullptr, this, nullptr);
+}
 
 QAction *TMainForm::MakeAction(const char *name, const QString &text, const QKeySequence &shortcut,
                                const QString &hint, const char *icon) {
@@ -346,11 +354,21 @@ void TMainForm::Open() {
 }
 
 void TMainForm::OpenFiles(const std::vector<std::string> &files) {
+    // Names are bytes: each is loaded as given (made absolute), whatever its
+    // encoding; the caption shows it as well as it decodes. What cannot be
+    // opened is named afterwards with the reason.
+    std::string refused;
     for (const std::string &file : files) {
-        if (!FileExists(file)) continue;
-        const QString path = QFileInfo(QString::fromStdString(file)).absoluteFilePath();
-        AddEditData(path)->LoadSurvey(path.toStdString());
+        if (const std::string why = NotAFileReason(file); !why.empty()) {
+            refused += "\n" + QFile::decodeName(QByteArray::fromStdString(file)).toStdString() +
+                       ": " + why;
+            continue;
+        }
+        const std::string path = std::filesystem::absolute(file).lexically_normal().string();
+        AddEditData(QFile::decodeName(QByteArray::fromStdString(path)))->LoadSurvey(path);
     }
+    if (!refused.empty())
+        prompts_.Message({MessageType::Warning, "These files could not be opened:" + refused});
 }
 
 void TMainForm::SaveAs() {

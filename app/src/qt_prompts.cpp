@@ -6,6 +6,8 @@
 #include <QPrintDialog>
 #include <QPrinter>
 
+#include <cstdio>
+
 namespace orvex {
 
 namespace {
@@ -90,6 +92,12 @@ ModalResult QtPrompts::Message(const MessageRequest &request) {
     for (const ButtonMap &b : kButtons)
         if (request.buttons & b.ours) box.addButton(b.qt);
     if (box.buttons().isEmpty()) box.addButton(QMessageBox::Ok);
+    if (!request.details.empty()) {
+        box.setDetailedText(QString::fromStdString(request.details));
+        // Warnings with details (the file behind them) also go to the log.
+        std::fprintf(stderr, "orvex: %s: %s\n%s\n", TypeCaption(request.type), request.text.c_str(),
+                     request.details.c_str());
+    }
     box.exec();
     const auto clicked = box.standardButton(box.clickedButton());
     for (const ButtonMap &b : kButtons)

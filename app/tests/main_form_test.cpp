@@ -56,10 +56,12 @@ uint16_t Word16(const std::string &bytes, size_t p) {
 // The texts of a worksheet's cell records by (row, column), and their count.
 std::map<std::pair<int, int>, std::string> WorksheetCells(const std::string &bytes) {
     std::map<std::pair<int, int>, std::string> cells;
-    for (size_t p = 12; p + 4 <= bytes.size() && Word16(bytes, p) == 0x0204;) {
+    // Every record in turn; the cell texts are in the LABEL records.
+    for (size_t p = 0; p + 4 <= bytes.size();) {
         const uint16_t length = Word16(bytes, p + 2);
-        cells[{Word16(bytes, p + 4), Word16(bytes, p + 6)}] =
-            bytes.substr(p + 12, Word16(bytes, p + 10));
+        if (Word16(bytes, p) == 0x0204)
+            cells[{Word16(bytes, p + 4), Word16(bytes, p + 6)}] =
+                bytes.substr(p + 12, Word16(bytes, p + 10));
         p += 4 + length;
     }
     return cells;
@@ -222,7 +224,9 @@ TEST_F(MainFormTest, OpenGivesOneWindowPerFileCaptionedWithItsPath) {
     EXPECT_EQ(windows[2]->Grid().RowCount(), 5);
     EXPECT_EQ(windows[1]->Grid().Cell(0, 5), "X 2000.0(02)");
     EXPECT_EQ(form.ActiveEditData(), windows[2]);
-    EXPECT_TRUE(prompts.messages.empty());
+    // What could not be opened is named afterwards, with the reason.
+    EXPECT_EQ(prompts.Texts(), std::vector<std::string>{"These files could not be opened:\n" +
+                                                        picked[1] + ": No such file or directory"});
 
     // Closing a window frees it with its survey.
     QPointer<TEditDataForm> closed(windows[0]);
@@ -249,6 +253,20 @@ TEST_F(MainFormTest, FailedLoadShowsTheErrorAndLeavesAnEmptyWindow) {
     EXPECT_EQ(window->findChild<QLineEdit *>("Edit_SiteName")->text(), "");
 }
 
+// Names are bytes: a name that is not valid UTF-8 opens like any other; a
+// folder is refused with the reason, the rest still open.
+TEST_F(MainFormTest, OpenTakesAnyFileNameAndSaysWhyTheRestCouldNotBeOpened) {
+    const std::string latin1 = Write(Survey(2), "m\xE9tres.prf");
+    const std::string folder = scratch / "a folder.kav";
+    std::filesystem::create_directory(folder);
+    form.OpenFiles({folder, latin1});
+    ASSERT_EQ(form.EditDataWindows().size(), 1u);
+    EXPECT_EQ(form.EditDataWindows()[0]->Records().Data.SourceFile, latin1);
+    EXPECT_EQ(form.EditDataWindows()[0]->Grid().RowCount(), 3);
+    EXPECT_EQ(prompts.Texts(), std::vector<std::string>{"These files could not be opened:\n" +
+                                                        folder + ": it is a folder, not a file"});
+}
+
 TEST_F(MainFormTest, ExportWritesTheActiveWindowsGrid) {
     // With no window open the dialog is shown and nothing else happens.
     prompts.savePicks.push_back(scratch / "none.xls");
@@ -268,7 +286,7 @@ TEST_F(MainFormTest, ExportWritesTheActiveWindowsGrid) {
     const auto cells = WorksheetCells(bytes);
     EXPECT_EQ(cells.size(), 132u);
     EXPECT_EQ(
-        bytes.size(), 12 + 132 * 12 + [&] {
+        bytes.size(), 12 + 6 + 132 * 12 + [&] {
             size_t texts = 0;
             for (const auto &cell : cells)
                 texts += cell.second.size();

@@ -1,6 +1,7 @@
 #include "orvex/ini.h"
 
 #include "orvex/errors.h"
+#include "orvex/files.h"
 #include "orvex/text.h"
 
 #include <fstream>
@@ -36,12 +37,7 @@ IniFile IniFile::Parse(const std::string &text) {
 }
 
 IniFile IniFile::Load(const std::string &path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) throw InputOutputError("Cannot open file \"" + path + "\".");
-    std::ostringstream content;
-    content << in.rdbuf();
-    if (in.bad()) throw InputOutputError("Cannot read file \"" + path + "\".");
-    return Parse(content.str());
+    return Parse(ReadWholeFile(path));
 }
 
 std::optional<std::string> IniFile::Value(const std::string &section,

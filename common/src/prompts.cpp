@@ -52,6 +52,7 @@ const char *MessageTypeCaption(MessageType type) {
 ModalResult ConsolePrompts::Message(const MessageRequest &request) {
     const char *caption = MessageTypeCaption(request.type);
     std::fprintf(stderr, "%s: %s\n", *caption ? caption : "Message", request.text.c_str());
+    if (!request.details.empty()) std::fprintf(stderr, "%s\n", request.details.c_str());
     unsigned buttons = request.buttons;
     if (buttons & ButtonOk) return ModalResult::Ok;
     if (buttons & ButtonCancel) return ModalResult::Cancel;

@@ -94,6 +94,12 @@ double GetSigmaLowFrequency(double rt, int nt, double f, double M1, double M2, d
 // bit-identical (on by default). The reuse gives the same bits as scanning again.
 void SetScanReuse(bool enabled);
 
+// Whether a false-position search ends at the first iteration that leaves its bracket
+// and the values there bit for bit unchanged (on by default). Every later iteration
+// would repeat that one, so the result, the reports and the error stack are those of
+// the search run to its cap; only the work counters see the difference.
+void SetRootEarlyStop(bool enabled);
+
 // Work done on this thread since ResetWork(), for benchmarks.
 struct Work {
     std::int64_t emfEvaluations = 0;  // GETEMF_PP

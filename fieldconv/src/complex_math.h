@@ -7,6 +7,7 @@
 #include "fieldconv_internal.h"
 
 #include <cmath>
+#include <limits>
 
 namespace fieldconv {
 
@@ -84,6 +85,29 @@ inline Complex Pow(Complex z, double w) {
     const double magnitude = std::exp(w * std::log(std::hypot(z.re, z.im)));
     const double angle = w * std::atan2(z.im, z.re);
     return {magnitude * std::cos(angle), magnitude * std::sin(angle)};
+}
+
+// GETPHASE and GETCOMPONENT, inline for the inversion's inner loop.
+inline double PhaseDegrees(Complex z) {
+    constexpr double kTwoPi = 6.283185307179586;
+    constexpr double kPi = kTwoPi / 2;
+    if (Abs(z) == 0) return 0;
+    double phase = std::atan2(z.im, z.re);
+    if (z.im < 0) phase += kTwoPi;
+    return phase * 180 / kPi;
+}
+inline double ComponentOf(Complex z, int mode) {
+    switch (mode) {
+    case 0:
+        return Abs(z);
+    case 1:
+        return z.re;
+    case 2:
+        return z.im;
+    case 3:
+        return PhaseDegrees(z);
+    }
+    return std::numeric_limits<double>::quiet_NaN();
 }
 
 } // namespace fieldconv

@@ -55,6 +55,7 @@ struct State {
     ExtremumRecord sigma2Record;
     std::array<ScanMemory, 4> memory;
     bool reuse = true;
+    bool rootEarlyStop = true;
     Work work;
 };
 thread_local State tState;
@@ -92,14 +93,19 @@ double AmplitudeSlope(const Instrument &in, double sigma, Work &work) {
     return slope;
 }
 
-// The component of one mode (kind 0) and its slope in conductivity (kind 1).
+// The component of one mode (kind 0) and its slope in conductivity (kind 1). The
+// free-space EMF, the same for every σ, is computed once (as GETEMF_PP would each time).
 class Objective {
 public:
-    Objective(const Instrument &in, int mode, Work &work) : in_(in), mode_(mode), work_(work) {}
+    Objective(const Instrument &in, int mode, Work &work)
+        : in_(in), mode_(mode), work_(work),
+          freeSpace_(GETEMF0_PP(in.M, in.f, in.M1, in.M2, in.r1, in.r2)) {}
 
     double Value(double sigma) const {
         ++work_.emfEvaluations;
-        return GETCOMPONENT(GETEMF_PP(in_.M, in_.f, in_.M1, in_.M2, in_.r1, in_.r2, sigma), mode_);
+        const Complex difference =
+            ReceiverDifference(in_.M, in_.f, in_.M1, in_.M2, in_.r1, in_.r2, sigma);
+        return ComponentOf(difference - freeSpace_, mode_);
     }
     double Slope(double sigma) const {
         if (mode_ == 0) return AmplitudeSlope(in_, sigma, work_);
@@ -112,11 +118,21 @@ private:
     Instrument in_;
     int mode_;
     Work &work_;
+    Complex freeSpace_;
 };
 
 // False position on [a, b] for objective(σ) − target = 0, with fa and fb the values
 // at the ends. Each new point is evaluated once; the search stops when |F| ≤ tol or
 // after the iteration cap, returning the last iterate.
+//
+// When the rounding of F near the root is above tol, no iterate can meet the test and
+// the search runs to the cap; false position has then settled long before, on a point
+// it computes again and again. An iteration that leaves a, b, fa and fb bit for bit as
+// they were starts the next one from the same state, so every later iteration repeats
+// it (the objective is a pure function of σ) and the capped result is this iterate:
+// the search ends there. An evaluation that reported anything on the error stack would
+// report it again each time, so a search that has reported never ends early, nor does
+// one while the GET_ABSEMF_PP trace records every evaluation.
 template <class F>
 double FalsePosition(const F &objective, double a, double b, double fa, double fb, double target,
                      double tol, Work &work) {
@@ -128,11 +144,17 @@ double FalsePosition(const F &objective, double a, double b, double fa, double f
         return kQuietNaN;
     }
     ++work.rootSearches;
+    const bool stopWhenSettled = tState.rootEarlyStop && !AbsEmfTraceOn();
+    const std::uint64_t reportsAtStart = ReportsRaised();
+    auto same = [](double x, double y) {
+        return std::bit_cast<std::uint64_t>(x) == std::bit_cast<std::uint64_t>(y);
+    };
     double s = a;
     double e = 10 * tol;
     int i = 0;
     while (e > tol) {
         ++i;
+        const double a0 = a, b0 = b, fa0 = fa, fb0 = fb;
         s = a - (b - a) * fa / (fb - fa);
         const double fs = objective(s) - target;
         if (fa * fs < 0) {
@@ -144,19 +166,22 @@ double FalsePosition(const F &objective, double a, double b, double fa, double f
         }
         e = std::fabs(fs);
         if (i >= kRootIterationCap) break;
+        if (stopWhenSettled && same(a, a0) && same(b, b0) && same(fa, fa0) && same(fb, fb0) &&
+            ReportsRaised() == reportsAtStart)
+            break;
     }
     work.rootIterations += i;
     return s;
 }
 
-// Root of component = V on the branch [x, y]. A value the branch does not reach (the
-// component minus V has one sign at both ends) lies beyond the end nearer to it in
-// value, and that end is returned: false position without a sign change would wander
-// off the branch.
-double RootOnBranch(const Objective &objective, double x, double y, double V, double tol,
-                    Work &work) {
-    const double fx = objective.Value(x) - V;
-    const double fy = objective.Value(y) - V;
+// Root of component = V on the branch [x, y], where the component is cx and cy. A
+// value the branch does not reach (the component minus V has one sign at both ends)
+// lies beyond the end nearer to it in value, and that end is returned: false position
+// without a sign change would wander off the branch.
+double RootOnBranch(const Objective &objective, double x, double cx, double y, double cy, double V,
+                    double tol, Work &work) {
+    const double fx = cx - V;
+    const double fy = cy - V;
     if ((fx > 0 && fy > 0) || (fx < 0 && fy < 0)) return std::fabs(fx) <= std::fabs(fy) ? x : y;
     return FalsePosition([&](double s) { return objective.Value(s); }, x, y, fx, fy, V, tol, work);
 }
@@ -300,6 +325,8 @@ bool ModeInRange(int mode, int highest) {
     return false;
 }
 
+// The branches' ends are σ_lo, where the component is c0, and the extrema of the
+// record, whose component values the scan evaluated there.
 double SigmaOf(const Instrument &in, double V, double tol, int mode, Work &work) {
     const FailureWatch failure;
     ScanExtrema(in, tol, mode, tState.sigmaRecord, work);
@@ -308,21 +335,23 @@ double SigmaOf(const Instrument &in, double V, double tol, int mode, Work &work)
     const Objective objective(in, mode, work);
     const double c0 = objective.Value(kSigmaLo);
     if (mode != 3 && std::fabs(V) < c0) return kSigmaLo;
-    auto root = [&](double x, double y) { return RootOnBranch(objective, x, y, V, tol, work); };
+    auto root = [&](double x, double cx, double y, double cy) {
+        return RootOnBranch(objective, x, cx, y, cy, V, tol, work);
+    };
     switch (mode) {
     case 0:
         // An amplitude is never negative; one below the response at sigma_lo maps there.
         if (V < 0) return kSigmaLo;
         if (V > r.cMax) return r.sigmaMax;
-        return root(kSigmaLo, r.sigmaMax);
+        return root(kSigmaLo, c0, r.sigmaMax, r.cMax);
     case 1:
-        if (V > 0) return V > r.cMax ? r.sigmaMax : root(kSigmaLo, r.sigmaMax);
-        return V < r.cMin ? r.sigmaMin : root(r.sigmaMax, r.sigmaMin);
+        if (V > 0) return V > r.cMax ? r.sigmaMax : root(kSigmaLo, c0, r.sigmaMax, r.cMax);
+        return V < r.cMin ? r.sigmaMin : root(r.sigmaMax, r.cMax, r.sigmaMin, r.cMin);
     case 2:
-        if (V >= 0) return V > r.cMax ? r.sigmaMax : root(r.sigmaMin, r.sigmaMax);
-        return V < r.cMin ? r.sigmaMin : root(kSigmaLo, r.sigmaMin);
+        if (V >= 0) return V > r.cMax ? r.sigmaMax : root(r.sigmaMin, r.cMin, r.sigmaMax, r.cMax);
+        return V < r.cMin ? r.sigmaMin : root(kSigmaLo, c0, r.sigmaMin, r.cMin);
     default:
-        return V < r.cMin ? r.sigmaMin : root(kSigmaLo, r.sigmaMin);
+        return V < r.cMin ? r.sigmaMin : root(kSigmaLo, c0, r.sigmaMin, r.cMin);
     }
 }
 
@@ -335,25 +364,26 @@ void BothSigmas(const Instrument &in, double V, double tol, int mode, double &si
     const ExtremumRecord &r = tState.sigma2Record;
     const Objective objective(in, mode, work);
     const double c0 = objective.Value(kSigmaLo);
-    auto roots = [&](double x, double y, double z) {
-        sigma1 = RootOnBranch(objective, x, y, V, tol, work);
+    // Roots on [x, y] and [y, z], the component being cx, cy and cz there.
+    auto roots = [&](double x, double cx, double y, double cy, double z, double cz) {
+        sigma1 = RootOnBranch(objective, x, cx, y, cy, V, tol, work);
         if (failure.Failed()) return both(kQuietNaN);
-        sigma2 = RootOnBranch(objective, y, z, V, tol, work);
+        sigma2 = RootOnBranch(objective, y, cy, z, cz, V, tol, work);
     };
     if (std::fabs(V) < c0) return both(kSigmaLo);
     switch (mode) {
     case 0:
         if (V < 0) return both(kSigmaLo);
         if (V > r.cMax) return both(r.sigmaMax);
-        return roots(kSigmaLo, r.sigmaMax, kSigmaHi);
+        return roots(kSigmaLo, c0, r.sigmaMax, r.cMax, kSigmaHi, objective.Value(kSigmaHi));
     case 1:
         if (V > r.cMax) return both(r.sigmaMax);
         if (V < r.cMin) return both(r.sigmaMin);
-        return roots(kSigmaLo, r.sigmaMax, r.sigmaMin);
+        return roots(kSigmaLo, c0, r.sigmaMax, r.cMax, r.sigmaMin, r.cMin);
     case 2:
         if (V < r.cMin) return both(r.sigmaMin);
         if (V > r.cMax) return both(r.sigmaMax);
-        return roots(kSigmaLo, r.sigmaMin, r.sigmaMax);
+        return roots(kSigmaLo, c0, r.sigmaMin, r.cMin, r.sigmaMax, r.cMax);
     default:
         return; // the phase has one branch: sigma1 and sigma2 stay as they were
     }
@@ -374,6 +404,10 @@ ExtremumRecord &Sigma2Record() {
 
 void SetScanReuse(bool enabled) {
     tState.reuse = enabled;
+}
+
+void SetRootEarlyStop(bool enabled) {
+    tState.rootEarlyStop = enabled;
 }
 
 const Work &WorkDone() {

@@ -1,6 +1,7 @@
 // Links between the units of fieldconv that the internal header does not show.
 #pragma once
 
+#include "fieldconv_internal.h"
 #include "numerr/errstack.h"
 
 #include <cstdint>
@@ -45,6 +46,12 @@ public:
 private:
     std::uint64_t start_;
 };
+
+// EMF of receiver 2 minus receiver 1 before the free-space value is removed:
+// GETEMF_PP(σ) is ReceiverDifference(σ) − GETEMF0_PP, so a caller evaluating many σ
+// for one instrument can compute GETEMF0_PP once and get the same bits.
+Complex ReceiverDifference(double M, double f, double M1, double M2, double r1, double r2,
+                           double sigma);
 
 // NUMDERIV that also counts the evaluations of F it made.
 double NumDeriv(double (*F)(double), int k, double X, double h0, double TOL, int &evaluations);

@@ -171,17 +171,15 @@ void DownloadSession::BytesReceived() {
 
 void DownloadSession::Tick() {
     if (++state_.TickCount < kInactivityTicks) return;
-    timer_.Stop();
     state_.TickCount = 0;
-    const ModalResult answer =
-        prompts_.Message({MessageType::Error, kReceiveFailedText, "", ButtonRetry | ButtonCancel});
+    // The transfer is over before the box asks: bytes arriving while it is
+    // open are not taken for a block.
     EndTransfer();
     saved_ = false;
-    if (answer == ModalResult::Retry) {
-        NotifyChanged();
-        PressOk(); // the record-range check, then a new transfer is armed
-    }
     NotifyChanged();
+    const ModalResult answer =
+        prompts_.Message({MessageType::Error, kReceiveFailedText, "", ButtonRetry | ButtonCancel});
+    if (answer == ModalResult::Retry) PressOk(); // the record-range check, then a new transfer
 }
 
 void DownloadSession::PortFailed(const std::string &why) {

@@ -13,17 +13,21 @@
 #include "orvex/testing/scratch_dir.h"
 
 #include <QAbstractSpinBox>
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QCoreApplication>
+#include <QDialogButtonBox>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScreen>
 #include <QSpinBox>
 #include <QTest>
+#include <QTimer>
 #include <QToolButton>
 
 #include <gtest/gtest.h>
@@ -161,6 +165,27 @@ TEST_F(ConnectionFormTest, ChaoticGridAndTheStepFields) {
     EXPECT_EQ(form.Controls().XStep.Text, "0.2");
 }
 
+TEST_F(ConnectionFormTest, CentredWhenShownAndTheClockRunsWhileActive) {
+    form.move(0, 0);
+    form.show();
+    const QSize screen = form.screen()->size();
+    const QRect frame = form.frameGeometry();
+    const WindowPoint centre =
+        CentredOnScreen(screen.width(), screen.height(), frame.width(), frame.height());
+    EXPECT_EQ(form.pos(), QPoint(centre.X, centre.Y));
+    form.Controls().SiteTimeData = "";
+    QApplication::setActiveWindow(&form);
+    ASSERT_TRUE(PumpUntil([&] { return form.isActiveWindow(); }));
+    EXPECT_TRUE(form.ClockTimer().isActive());
+    EXPECT_EQ(form.ClockTimer().interval(), 10000);
+    EXPECT_EQ(form.Controls().SiteTimeData.size(), 16u); // written again on activation
+    QWidget other;
+    other.show();
+    QApplication::setActiveWindow(&other);
+    ASSERT_TRUE(PumpUntil([&] { return !form.isActiveWindow(); }));
+    EXPECT_FALSE(form.ClockTimer().isActive());
+}
+
 TEST_F(ConnectionFormTest, OutputFileTakesTheKavExtensionOnlyWithTheFirstType) {
     prompts.savePicks = {"/data/survey.dat", "/data/other.dat", std::nullopt};
     prompts.saveTypes = {1, 2, 1};
@@ -280,6 +305,36 @@ TEST_F(ConnectionFormTest, PortSettingsDocksAtTheRightEdgeAndCancelRestores) {
     form.close(); // closes Port Settings with it
     EXPECT_FALSE(settings.isVisible());
     form.SetPortSettingsWindow(nullptr);
+}
+
+TEST_F(ConnectionFormTest, ThePortSetupDialogAppliesItsChoicesToThePort) {
+    QSerialPort &port = form.Line().Port();
+    EXPECT_EQ(port.baudRate(), 19200);
+    EXPECT_EQ(port.dataBits(), QSerialPort::Data8);
+    EXPECT_EQ(port.parity(), QSerialPort::NoParity);
+    EXPECT_EQ(port.stopBits(), QSerialPort::OneStop);
+    EXPECT_EQ(port.flowControl(), QSerialPort::NoFlowControl);
+    const auto answer = [](bool accept) {
+        QTimer::singleShot(0, [accept] {
+            QWidget *dialog = QApplication::activeModalWidget();
+            ASSERT_NE(dialog, nullptr);
+            dialog->findChild<QComboBox *>("ComboBox_PortName")->setCurrentText("/dev/ttyUSB3");
+            dialog->findChild<QComboBox *>("ComboBox_PortBaudRate")->setCurrentText("115200");
+            dialog->findChild<QComboBox *>("ComboBox_Parity")->setCurrentText("Even");
+            dialog->findChild<QComboBox *>("ComboBox_StopBits")->setCurrentText("2");
+            auto *buttons = dialog->findChild<QDialogButtonBox *>();
+            buttons->button(accept ? QDialogButtonBox::Ok : QDialogButtonBox::Cancel)->click();
+        });
+    };
+    answer(false);
+    Button("Button1")->click();
+    EXPECT_EQ(port.baudRate(), 19200);
+    answer(true);
+    Button("Button1")->click();
+    EXPECT_EQ(port.baudRate(), 115200);
+    EXPECT_EQ(port.parity(), QSerialPort::EvenParity);
+    EXPECT_EQ(port.stopBits(), QSerialPort::TwoStop);
+    EXPECT_EQ(form.Line().PortName(), "/dev/ttyUSB3");
 }
 
 TEST_F(ConnectionFormTest, PortSettingsWithoutPortsStillOffers19200) {

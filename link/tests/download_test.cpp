@@ -3,6 +3,7 @@
 // warnings, the held block and "Save", bytes after the block, a failing port,
 // a save that fails, and the receive buffer's limit.
 #include "link_fakes.h"
+#include "stored_survey.h"
 
 #include "KavUtils.h"
 #include "orvex/errors.h"
@@ -19,27 +20,6 @@ namespace {
 
 using testing::FakeLine;
 using testing::FakeTimer;
-
-struct SavedSurvey {
-    int32_t count = 0, device = 0, day = 0, month = 0, year = 0;
-    int32_t firstStation = 0, firstLine = 0, stations = 0, lines = 0;
-    double xStep = 0, yStep = 0;
-    BlockValues values;
-};
-
-SavedSurvey ReadSaved(const std::string &file) {
-    SavedSurvey s;
-    EXPECT_EQ(KavFileLoad(file.c_str(), nullptr, nullptr, nullptr, &s.count, &s.device, &s.day,
-                          &s.month, &s.year, &s.firstStation, &s.firstLine, &s.stations, &s.lines,
-                          &s.xStep, &s.yStep),
-              1)
-        << file;
-    s.values.Reset(static_cast<size_t>(s.count));
-    KavFileLoadData(s.values.Value1.data(), s.values.Value2.data(), s.values.Value3.data(),
-                    s.values.Value4.data(), nullptr, nullptr, nullptr);
-    KavFileLoadClose();
-    return s;
-}
 
 BlockValues Survey(size_t records) {
     BlockValues values;
@@ -113,7 +93,7 @@ TEST_F(Download, ATransferFromOkToTheSavedSurvey) {
     EXPECT_EQ(prompts.Texts(), std::vector<std::string>{"Data is Successfully Saved!"});
     EXPECT_TRUE(session.LastSaveSucceeded());
 
-    const SavedSurvey saved = ReadSaved(controls.OutputFile);
+    const testing::StoredSurvey saved = testing::ReadStoredSurvey(controls.OutputFile);
     EXPECT_EQ(saved.device, 9);
     EXPECT_EQ(saved.firstStation, 10);
     EXPECT_EQ(saved.firstLine, 4);
@@ -135,7 +115,7 @@ TEST_F(Download, TheFileCarriesTheDateOfTheMostRecentSurveyLoad) {
     controls.KavNum = 7;
     session.PressOk();
     Arrive(std::string(6 * 112, '\0'));
-    const SavedSurvey saved = ReadSaved(controls.OutputFile);
+    const testing::StoredSurvey saved = testing::ReadStoredSurvey(controls.OutputFile);
     EXPECT_EQ(saved.device, 7);
     EXPECT_EQ(saved.day, date.Day);
     EXPECT_EQ(saved.month, date.Month);
@@ -162,7 +142,7 @@ TEST_F(Download, ThreeByTwoGridWithFiveRecordsIsHeldUntilSaved) {
     EXPECT_EQ(line.opens, 1); // no new transfer
     EXPECT_EQ(controls.OkCaption, "Ok");
     EXPECT_FALSE(session.State().SavePending);
-    EXPECT_EQ(ReadSaved(controls.OutputFile).values.Value1, Survey(5).Value1);
+    EXPECT_EQ(testing::ReadStoredSurvey(controls.OutputFile).values.Value1, Survey(5).Value1);
 
     // Changing the record range lets go of a held block.
     controls.MaxStation.Text = "12";
@@ -221,7 +201,7 @@ TEST_F(Download, BytesAfterTheBlockAreDiscardedAndTheBlockIsSaved) {
     EXPECT_EQ(prompts.Texts(),
               (std::vector<std::string>{"10 bytes received after the block were discarded.",
                                         "Data is Successfully Saved!"}));
-    EXPECT_EQ(ReadSaved(controls.OutputFile).values.Value2, Survey(6).Value2);
+    EXPECT_EQ(testing::ReadStoredSurvey(controls.OutputFile).values.Value2, Survey(6).Value2);
 }
 
 TEST_F(Download, AFailingPortEndsTheTransferAndLeavesTheOldFile) {
@@ -256,7 +236,7 @@ TEST_F(Download, ASaveThatFailsSaysWhyAndKeepsTheBlock) {
     session.PressOk();
     EXPECT_EQ(line.opens, 1);
     EXPECT_EQ(prompts.Texts().back(), "Data is Successfully Saved!");
-    EXPECT_EQ(ReadSaved(controls.OutputFile).values.Value3, Survey(6).Value3);
+    EXPECT_EQ(testing::ReadStoredSurvey(controls.OutputFile).values.Value3, Survey(6).Value3);
 
     // A held block read with the record size of another device number: a
     // range error, and the block is still held for the right one.
@@ -333,7 +313,7 @@ TEST_F(Download, AChaoticDownloadIsSavedOnLineZero) {
     controls.MaxStation.Text = "5";
     session.PressOk();
     Arrive(Block(Survey(6), 9));
-    const SavedSurvey saved = ReadSaved(controls.OutputFile);
+    const testing::StoredSurvey saved = testing::ReadStoredSurvey(controls.OutputFile);
     EXPECT_EQ(saved.stations, 6);
     EXPECT_EQ(saved.lines, 1);
     EXPECT_EQ(saved.firstLine, 0);
@@ -350,7 +330,7 @@ TEST_F(Download, ACapturedBlockMustBeWholeRecordsThatFitTheBuffer) {
     const std::string block = Block(Survey(6), 9);
     session.TakeBlock(std::vector<uint8_t>(block.begin(), block.end()));
     EXPECT_EQ(prompts.Texts().back(), "Data is Successfully Saved!");
-    EXPECT_EQ(ReadSaved(controls.OutputFile).values.Value4, Survey(6).Value4);
+    EXPECT_EQ(testing::ReadStoredSurvey(controls.OutputFile).values.Value4, Survey(6).Value4);
 }
 
 } // namespace

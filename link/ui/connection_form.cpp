@@ -132,6 +132,9 @@ TConnectionForm::TConnectionForm(Prompts &prompts, CommandRunner run, QWidget *p
 }
 
 TConnectionForm::~TConnectionForm() {
+    // The line closes its port as it goes: nothing it says then reaches the session.
+    QObject::disconnect(&line_, nullptr, this, nullptr);
+    QObject::disconnect(&inactivity_, nullptr, this, nullptr);
     session_.Changed = nullptr;
 }
 

@@ -1,5 +1,8 @@
 #include "mapengine/contours.h"
 
+#include "orvex/errors.h"
+#include "orvex/format.h"
+
 #include <algorithm>
 #include <cmath>
 #include <unordered_map>
@@ -8,17 +11,31 @@ namespace orvex::map {
 
 double NiceStep(double range, int maxIntervals) {
     double step = std::pow(10.0, std::floor(std::log10(range / maxIntervals)));
-    for (;;) {
-        for (double factor : {1.0, 2.0, 5.0})
-            if (range / (step * factor) <= maxIntervals * (1 + 1e-9)) return step * factor;
-        step *= 10;
-    }
+    // A range that overflowed, underflowed or is no number has no such step;
+    // the power of ten found fits within two rounds when there is one.
+    if (std::isfinite(range) && range > 0 && std::isfinite(step) && step > 0)
+        for (int round = 0; round < 3; ++round, step *= 10)
+            for (double factor : {1.0, 2.0, 5.0})
+                if (range / (step * factor) <= maxIntervals * (1 + 1e-9)) return step * factor;
+    throw MapServerError("A range of " + FormatGeneral(range) +
+                         " cannot be divided into levels or ticks: it is too large or too small "
+                         "to be drawn");
 }
 
 std::vector<double> NiceLevels(double zMin, double zMax) {
+    if (!std::isfinite(zMin) || !std::isfinite(zMax))
+        throw MapServerError("The grid's values run from " + FormatGeneral(zMin) + " to " +
+                             FormatGeneral(zMax) + ": contour levels cannot be drawn");
     if (!(zMax > zMin)) return {zMin};
     const double step = NiceStep(zMax - zMin, 18);
     const double first = std::floor(zMin / step + 1e-9), last = std::ceil(zMax / step - 1e-9);
+    // Multiples of the step so far from zero that adding one changes nothing
+    // (a narrow range at a huge offset) cannot be counted up to `last`.
+    constexpr double kExactCounts = 9007199254740992.0; // 2^53
+    if (!(std::fabs(first) < kExactCounts && std::fabs(last) < kExactCounts && last - first < 100))
+        throw MapServerError("The grid's values from " + FormatGeneral(zMin) + " to " +
+                             FormatGeneral(zMax) +
+                             " are too close together for their size to be drawn in levels");
     std::vector<double> levels;
     for (double n = first; n <= last; ++n)
         levels.push_back(n * step);
@@ -50,7 +67,14 @@ struct Triangle {
 // blank, none with more blanks.
 class CellCutter {
 public:
-    explicit CellCutter(const Grid &grid) : grid_(grid), g_(grid.Geometry()) {}
+    explicit CellCutter(const Grid &grid) : grid_(grid), g_(grid.Geometry()) {
+        for (int c = 0; c < g_.columns; ++c)
+            x_.push_back(g_.X(c));
+        for (int r = 0; r < g_.rows; ++r)
+            y_.push_back(g_.Y(r));
+    }
+    double X(int column) const { return x_[size_t(column)]; }
+    double Y(int row) const { return y_[size_t(row)]; }
 
     int Cut(int column, int row, Triangle *out, double &zLow, double &zHigh) const {
         const int cs[4] = {column, column + 1, column + 1, column};
@@ -61,7 +85,7 @@ public:
         for (int k = 0; k < 4; ++k) {
             const double z = grid_.At(cs[k], rs[k]);
             if (IsBlank(z)) continue;
-            corner[valid++] = {g_.X(cs[k]), g_.Y(rs[k]), z,
+            corner[valid++] = {X(cs[k]), Y(rs[k]), z,
                                static_cast<uint32_t>(rs[k] * g_.columns + cs[k])};
             zLow = std::min(zLow, z);
             zHigh = std::max(zHigh, z);
@@ -83,6 +107,7 @@ public:
 private:
     const Grid &grid_;
     const GridGeometry &g_;
+    std::vector<double> x_, y_; // the node coordinates, as GridGeometry gives them
 };
 
 // Where the surface crosses `level` on the edge a–b, computed from the endpoint
@@ -115,41 +140,6 @@ void AddRectangle(PackedLines &out, double x0, double y0, double x1, double y1) 
     out.Add(xy);
 }
 
-// The region at or above `level` (every cell with data when `everything`).
-PackedLines Region(const Grid &grid, const CellCutter &cutter, double level, bool everything) {
-    const GridGeometry &g = grid.Geometry();
-    PackedLines out;
-    Triangle triangles[4];
-    double xy[8];
-    for (int row = 0; row + 1 < g.rows; ++row) {
-        const double y0 = g.Y(row), y1 = g.Y(row + 1);
-        int runStart = -1; // cells wholly inside are joined into one rectangle per run
-        for (int column = 0; column + 1 < g.columns; ++column) {
-            double zLow, zHigh;
-            const int count = cutter.Cut(column, row, triangles, zLow, zHigh);
-            const bool whole = count == 4 && (everything || zLow >= level);
-            if (whole) {
-                if (runStart < 0) runStart = column;
-                continue;
-            }
-            if (runStart >= 0) {
-                AddRectangle(out, g.X(runStart), y0, g.X(column), y1);
-                runStart = -1;
-            }
-            if (count == 0 || (!everything && zHigh < level)) continue;
-            for (int k = 0; k < count; ++k) {
-                const int n = everything ? 3 : ClipAbove(triangles[k], level, xy);
-                if (everything)
-                    for (int v = 0; v < 3; ++v)
-                        xy[2 * v] = triangles[k].v[v].x, xy[2 * v + 1] = triangles[k].v[v].y;
-                if (n >= 3) out.Add(std::span<const double>(xy, 2 * n));
-            }
-        }
-        if (runStart >= 0) AddRectangle(out, g.X(runStart), y0, g.X(g.columns - 1), y1);
-    }
-    return out;
-}
-
 uint64_t EdgeKey(uint32_t a, uint32_t b) {
     return a < b ? (uint64_t{a} << 32) | b : (uint64_t{b} << 32) | a;
 }
@@ -159,31 +149,22 @@ struct Segment {
     double xy[4];
 };
 
-// The contour lines of one level: segments across each triangle, joined into
-// polylines through the edges they share.
-PackedLines Lines(const Grid &grid, const CellCutter &cutter, double level) {
-    const GridGeometry &g = grid.Geometry();
-    std::vector<Segment> segments;
-    Triangle triangles[4];
-    for (int row = 0; row + 1 < g.rows; ++row)
-        for (int column = 0; column + 1 < g.columns; ++column) {
-            double zLow, zHigh;
-            const int count = cutter.Cut(column, row, triangles, zLow, zHigh);
-            if (count == 0 || zLow >= level || zHigh < level) continue;
-            for (int k = 0; k < count; ++k) {
-                Segment s;
-                int found = 0;
-                for (int e = 0; e < 3 && found < 2; ++e) {
-                    const Vertex &a = triangles[k].v[e], &b = triangles[k].v[(e + 1) % 3];
-                    if ((a.z >= level) == (b.z >= level)) continue;
-                    s.key[found] = EdgeKey(a.id, b.id);
-                    Crossing(a, b, level, s.xy[2 * found], s.xy[2 * found + 1]);
-                    ++found;
-                }
-                if (found == 2) segments.push_back(s);
-            }
-        }
+// The segment where `level` crosses the triangle, if it does.
+bool CrossingSegment(const Triangle &t, double level, Segment &s) {
+    int found = 0;
+    for (int e = 0; e < 3 && found < 2; ++e) {
+        const Vertex &a = t.v[e], &b = t.v[(e + 1) % 3];
+        if ((a.z >= level) == (b.z >= level)) continue;
+        s.key[found] = EdgeKey(a.id, b.id);
+        Crossing(a, b, level, s.xy[2 * found], s.xy[2 * found + 1]);
+        ++found;
+    }
+    return found == 2;
+}
 
+// The contour lines of one level: its segments, in the order of their cells,
+// joined into polylines through the edges they share.
+PackedLines JoinSegments(const std::vector<Segment> &segments) {
     // Each crossing point is shared by at most the two triangles of its edge.
     std::unordered_map<uint64_t, std::pair<int, int>> at;
     at.reserve(segments.size() * 2);
@@ -236,15 +217,68 @@ PackedLines Lines(const Grid &grid, const CellCutter &cutter, double level) {
 
 } // namespace
 
+// One pass over the cells builds every level: each cell is cut once and its
+// triangles go to the regions and lines of the levels they reach. Each level's
+// region is made row by row, cells wholly at or above the level joined into one
+// rectangle per run, and its lines from the segments in cell order.
 ContourGeometry BuildContourGeometry(const Grid &grid, std::span<const double> levels,
                                      std::span<const char> wantLines) {
-    ContourGeometry geometry;
+    const GridGeometry &g = grid.Geometry();
     const CellCutter cutter(grid);
-    for (size_t k = 0; k < levels.size(); ++k) {
-        geometry.regions.push_back(Region(grid, cutter, levels[k], k == 0));
-        const bool lines = wantLines.empty() || (k < wantLines.size() && wantLines[k]);
-        geometry.lines.push_back(lines ? Lines(grid, cutter, levels[k]) : PackedLines());
+    const size_t n = levels.size();
+    ContourGeometry geometry;
+    geometry.regions.resize(n);
+    geometry.lines.resize(n);
+    std::vector<char> lines(n);
+    for (size_t k = 0; k < n; ++k)
+        lines[k] = wantLines.empty() || (k < wantLines.size() && wantLines[k]);
+    std::vector<std::vector<Segment>> segments(n);
+    std::vector<int> runStart(n); // per level: first column of the run of whole cells, or −1
+    Triangle triangles[4];
+    double xy[8];
+    for (int row = 0; row + 1 < g.rows; ++row) {
+        const double y0 = cutter.Y(row), y1 = cutter.Y(row + 1);
+        std::fill(runStart.begin(), runStart.end(), -1);
+        for (int column = 0; column + 1 < g.columns; ++column) {
+            double zLow, zHigh;
+            const int count = cutter.Cut(column, row, triangles, zLow, zHigh);
+            for (size_t k = 0; k < n; ++k) {
+                // The region at or above the level (every cell with data for level 0).
+                const bool everything = k == 0;
+                const double level = levels[k];
+                PackedLines &region = geometry.regions[k];
+                if (count == 4 && (everything || zLow >= level)) {
+                    if (runStart[k] < 0) runStart[k] = column;
+                } else {
+                    if (runStart[k] >= 0) {
+                        AddRectangle(region, cutter.X(runStart[k]), y0, cutter.X(column), y1);
+                        runStart[k] = -1;
+                    }
+                    if (count > 0 && (everything || zHigh >= level)) {
+                        for (int t = 0; t < count; ++t) {
+                            const int corners = everything ? 3 : ClipAbove(triangles[t], level, xy);
+                            if (everything)
+                                for (int v = 0; v < 3; ++v)
+                                    xy[2 * v] = triangles[t].v[v].x,
+                                           xy[2 * v + 1] = triangles[t].v[v].y;
+                            if (corners >= 3) region.Add(std::span<const double>(xy, 2 * corners));
+                        }
+                    }
+                }
+                if (!lines[k] || count == 0 || zLow >= level || zHigh < level) continue;
+                for (int t = 0; t < count; ++t) {
+                    Segment s;
+                    if (CrossingSegment(triangles[t], level, s)) segments[k].push_back(s);
+                }
+            }
+        }
+        for (size_t k = 0; k < n; ++k)
+            if (runStart[k] >= 0)
+                AddRectangle(geometry.regions[k], cutter.X(runStart[k]), y0,
+                             cutter.X(g.columns - 1), y1);
     }
+    for (size_t k = 0; k < n; ++k)
+        if (lines[k]) geometry.lines[k] = JoinSegments(segments[k]);
     return geometry;
 }
 

@@ -6,8 +6,10 @@
 #include "orvex/files.h"
 #include "orvex/format.h"
 
+#include <cpl_vsi.h>
 #include <gdal_priv.h>
 
+#include <atomic>
 #include <cmath>
 #include <cstdio>
 #include <limits>
@@ -160,46 +162,68 @@ void WriteGridFile(const Grid &grid, const std::string &path, GridFormat format)
     const GridGeometry &g = grid.Geometry();
     const double dx = g.XSpacing(), dy = g.YSpacing();
     double transform[6] = {g.xMin - dx / 2, dx, 0, g.yMax + dy / 2, 0, -dy};
-    // Fills a dataset of the grid's size; file row 0 is the top of the grid.
+    // Fills a dataset of the grid's size; file row 0 is the top of the grid. Blank
+    // nodes get exactly the number the driver keeps in the header as its blank
+    // value (the binary 7 header keeps it rounded to single precision), so a
+    // reader comparing the two sees the blanks and leaves them out of the z range.
     auto fill = [&](GDALDataset &dataset) {
         dataset.SetGeoTransform(transform);
         GDALRasterBand *band = dataset.GetRasterBand(1);
         band->SetNoDataValue(kBlankValue);
+        int hasBlank = FALSE;
+        double blank = band->GetNoDataValue(&hasBlank);
+        if (!hasBlank) blank = kBlankValue;
+        std::vector<double> values(static_cast<size_t>(g.columns));
         for (int row = 0; row < g.rows; ++row) {
-            const double *values = grid.Values().data() + static_cast<size_t>(row) * g.columns;
-            if (band->RasterIO(GF_Write, 0, g.rows - 1 - row, g.columns, 1,
-                               const_cast<double *>(values), g.columns, 1, GDT_Float64, 0,
-                               0) != CE_None)
+            for (int column = 0; column < g.columns; ++column)
+                values[static_cast<size_t>(column)] =
+                    grid.IsBlankAt(column, row) ? blank : grid.At(column, row);
+            if (band->RasterIO(GF_Write, 0, g.rows - 1 - row, g.columns, 1, values.data(),
+                               g.columns, 1, GDT_Float64, 0, 0) != CE_None)
                 return false;
         }
         return true;
     };
 
-    // Written under a temporary name and renamed, so a failure leaves no half file.
-    // Drivers that create directly write the blank value exactly as given (a
-    // copy would round it to single precision); the ASCII grid is only copied.
-    const std::string partial = path + ".partial";
+    // Written into GDAL's memory files, then to the file through a replacing
+    // write: GDAL's drivers do not all report a failed write, this does, and a
+    // failure leaves the old file as it was. Drivers that create directly write
+    // the blank value exactly as given (a copy would round it to single
+    // precision); the ASCII grid is only copied.
+    static std::atomic<unsigned> serial{0};
+    const std::string memoryFile = "/vsimem/orvex-grid-" + std::to_string(++serial);
     bool ok = false;
     if (driver->GetMetadataItem(GDAL_DCAP_CREATE)) {
         const GDALDataType type = format == GridFormat::GoldenBinary6 ? GDT_Float32 : GDT_Float64;
-        GdalDataset written(driver->Create(partial.c_str(), g.columns, g.rows, 1, type, nullptr));
+        GdalDataset written(
+            driver->Create(memoryFile.c_str(), g.columns, g.rows, 1, type, nullptr));
         ok = written && fill(*written);
     } else {
         GDALDriver *memory = GetGDALDriverManager()->GetDriverByName("MEM");
         GdalDataset source(memory ? memory->Create("", g.columns, g.rows, 1, GDT_Float64, nullptr)
                                   : nullptr);
         if (source && fill(*source)) {
-            GdalDataset written(driver->CreateCopy(partial.c_str(), source.get(), FALSE, nullptr,
+            GdalDataset written(driver->CreateCopy(memoryFile.c_str(), source.get(), FALSE, nullptr,
                                                    nullptr, nullptr));
             ok = written != nullptr;
         }
     }
     ok = ok && !session.Failed(); // closing the dataset above flushed it
-    if (!ok || std::rename(partial.c_str(), path.c_str()) != 0) {
-        const std::string why = session.Reason();
-        std::remove(partial.c_str());
-        throw MapServerError("Cannot write the grid file \"" + path + "\"" + why);
+    vsi_l_offset length = 0;
+    GByte *bytes = ok ? VSIGetMemFileBuffer(memoryFile.c_str(), &length, FALSE) : nullptr;
+    try {
+        if (bytes == nullptr)
+            throw MapServerError("Cannot write the grid file \"" + path + "\"" + session.Reason());
+        WriteWholeFile(path, std::string_view(reinterpret_cast<const char *>(bytes),
+                                              static_cast<size_t>(length)));
+    } catch (const InputOutputError &error) {
+        VSIUnlink(memoryFile.c_str());
+        throw MapServerError(std::string("Cannot write the grid file: ") + error.what());
+    } catch (...) {
+        VSIUnlink(memoryFile.c_str());
+        throw;
     }
+    VSIUnlink(memoryFile.c_str());
 }
 
 std::string GridToXyzText(const Grid &grid) {

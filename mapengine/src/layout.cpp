@@ -87,10 +87,15 @@ AxisLayout LayOutAxis(const Axis &axis, const FrameLayout &f) {
         for (double t : ticks)
             addTick(t, kTickLength);
         const double step = axis.MajorInterval() / (axis.MinorTicks() + 1);
-        if (axis.MinorTicks() > 0 && !ticks.empty() && ticks.size() < 1000)
-            for (double t = ticks.front() - axis.MajorInterval(); t <= ticks.back();
-                 t += axis.MajorInterval())
+        // Counted, not stepped: a step too small for the ticks' size would not
+        // move `t` on. Minor ticks only where the major ones are not thinned.
+        const double majors =
+            ticks.empty() ? 0 : (ticks.back() - ticks.front()) / axis.MajorInterval();
+        if (axis.MinorTicks() > 0 && !ticks.empty() && ticks.size() < 1000 &&
+            majors < static_cast<double>(ticks.size()) + 1)
+            for (int j = -1; j <= static_cast<int>(majors + 0.5); ++j)
                 for (int k = 1; k <= axis.MinorTicks(); ++k) {
+                    const double t = ticks.front() + j * axis.MajorInterval();
                     const double m = t + k * step;
                     if (m >= std::min(lo, hi) && m <= std::max(lo, hi))
                         addTick(m, kMinorTickLength);

@@ -3,12 +3,15 @@
 #include "mapengine/layout.h"
 
 #include "orvex/errors.h"
+#include "orvex/files.h"
 #include "orvex/text.h"
 
-#include <QFile>
+#include <QBuffer>
 #include <QFont>
 #include <QGuiApplication>
+#include <QList>
 #include <QPageSize>
+#include <QPaintEngine>
 #include <QPainterPath>
 #include <QPdfWriter>
 #include <QSvgGenerator>
@@ -100,12 +103,13 @@ private:
     // clipping at the horizon, which is slow for thousands of small polygons;
     // the view never reaches the horizon, so the vertices are mapped one by
     // one (curve control points too: text stays close enough).
-    QPainterPath Mapped(const QPainterPath &plane) const {
-        if (toPage_.isAffine()) return toPage_.map(plane);
+    QPainterPath Mapped(const QPainterPath &plane) const { return MappedThrough(toPage_, plane); }
+    static QPainterPath MappedThrough(const QTransform &transform, const QPainterPath &plane) {
+        if (transform.isAffine()) return transform.map(plane);
         QPainterPath page = plane;
         for (int i = 0; i < page.elementCount(); ++i) {
             const QPainterPath::Element e = page.elementAt(i);
-            const QPointF p = toPage_.map(QPointF(e.x, e.y));
+            const QPointF p = transform.map(QPointF(e.x, e.y));
             page.setElementPositionAt(i, p.x(), p.y());
         }
         return page;
@@ -129,6 +133,74 @@ private:
         return path;
     }
 
+    // Black text from (x, y) rightward, y up, in the coordinates `toPage` carries
+    // onto the page. PDF and SVG get the text itself in the label font (so it can be
+    // searched, and edited in a vector editor; the PDF embeds the font), placed as
+    // its outline would be; a raster device, or a 3D view's projection, gets the
+    // outline.
+    void DrawLabel(const std::string &text, double x, double y, const QTransform &toPage) {
+        const QPaintEngine::Type engine = painter_.paintEngine()->type();
+        if ((engine == QPaintEngine::Pdf || engine == QPaintEngine::SVG) && toPage.isAffine()) {
+            const double s = kLabelEm / kFontPixels;
+            painter_.save();
+            painter_.setTransform(QTransform(s, 0, 0, -s, x, y) * toPage * painter_.transform());
+            painter_.setFont(LabelFont());
+            painter_.setPen(Qt::black);
+            painter_.setBrush(Qt::NoBrush);
+            painter_.drawText(QPointF(0, 0), QString::fromStdString(text));
+            painter_.restore();
+            return;
+        }
+        painter_.fillPath(MappedThrough(toPage, TextPath(text, x, y, kLabelEm)), Qt::black);
+    }
+
+    // Contour lines on the page. A raster device strokes the segments of a solid pen
+    // with flat or square caps as antialiased quadrilaterals, about twenty times
+    // faster than it strokes the same polylines as a path; at contour line widths,
+    // about a pixel, the joins look the same. A line within three widths (a loop round a
+    // single node) is stroked as a path of its own, so its round joins still fill
+    // it as a dot: one path of all of them costs far more, the stroker's outline
+    // then spanning the picture. Vector devices get every line as a polyline.
+    void StrokeContourLines(const PackedLines &lines) {
+        if (painter_.paintEngine()->type() != QPaintEngine::Raster) {
+            painter_.drawPath(Mapped(PlanePath(lines, false)));
+            return;
+        }
+        QList<QLineF> segments;
+        segments.reserve(qsizetype(lines.xy.size() / 2));
+        std::vector<QPointF> points;
+        for (size_t k = 0; k < lines.Count(); ++k) {
+            points.clear();
+            for (uint32_t i = lines.start[k]; i < lines.start[k + 1]; ++i) {
+                double u, v;
+                f_.MapToPlane(lines.xy[2 * i], lines.xy[2 * i + 1], u, v);
+                points.push_back(toPage_.map(QPointF(u, v)));
+            }
+            if (points.empty()) continue;
+            double left = points[0].x(), right = left, bottom = points[0].y(), top = bottom;
+            for (const QPointF &p : points) {
+                left = std::min(left, p.x()), right = std::max(right, p.x());
+                bottom = std::min(bottom, p.y()), top = std::max(top, p.y());
+            }
+            if (std::max(right - left, top - bottom) < 3 * kLineWidth) {
+                QPainterPath dot(points.front());
+                for (size_t i = 1; i < points.size(); ++i)
+                    dot.lineTo(points[i]);
+                painter_.drawPath(dot);
+                continue;
+            }
+            for (size_t i = 1; i < points.size(); ++i)
+                segments.append(QLineF(points[i - 1], points[i]));
+        }
+        // Square caps close the wedges flat caps would leave outside each bend.
+        QPen squared = painter_.pen();
+        squared.setCapStyle(Qt::SquareCap);
+        painter_.save();
+        painter_.setPen(squared);
+        painter_.drawLines(segments);
+        painter_.restore();
+    }
+
     void DrawContourLayer(const ContourLayer &layer) {
         const ContourGeometry &geometry = layer.Geometry();
         const Levels &levels = layer.Levels();
@@ -144,8 +216,7 @@ private:
         painter_.setBrush(Qt::NoBrush);
         painter_.setPen(LinePen(kLineWidth));
         for (int k = 0; k < levels.Count(); ++k)
-            if (levels.Item(k + 1).ShowLine())
-                painter_.drawPath(Mapped(PlanePath(geometry.lines[k], false)));
+            if (levels.Item(k + 1).ShowLine()) StrokeContourLines(geometry.lines[k]);
         const std::vector<std::string> texts = FormatTickValues(levels.Values());
         for (int k = 0; k < levels.Count(); ++k)
             if (levels.Item(k + 1).ShowLabel() && levels.Item(k + 1).ShowLine())
@@ -184,8 +255,7 @@ private:
                 const QTransform toPage = place * toPage_;
                 const QRectF box(-width / 2 - 0.05, -height / 2 - 0.04, width + 0.1, height + 0.08);
                 painter_.fillPath(toPage.map(RectanglePath(box)), Qt::white);
-                painter_.fillPath(toPage.map(TextPath(text, -width / 2, -height / 2, kLabelEm)),
-                                  Qt::black);
+                DrawLabel(text, -width / 2, -height / 2, toPage);
                 break;
             }
         }
@@ -208,7 +278,7 @@ private:
     }
 
     void DrawAxes() {
-        QPainterPath lines, labels;
+        QPainterPath lines;
         for (const AxisLayout &axis : f_.axes) {
             lines.moveTo(axis.line.x0, axis.line.y0);
             lines.lineTo(axis.line.x1, axis.line.y1);
@@ -216,13 +286,13 @@ private:
                 lines.moveTo(t.x0, t.y0);
                 lines.lineTo(t.x1, t.y1);
             }
-            for (const LabelBox &label : axis.labels)
-                labels.addPath(TextPath(label.text, label.left, label.bottom, kLabelEm));
         }
         painter_.setBrush(Qt::NoBrush);
         painter_.setPen(LinePen(kLineWidth));
         painter_.drawPath(Mapped(lines));
-        painter_.fillPath(Mapped(labels), Qt::black);
+        for (const AxisLayout &axis : f_.axes)
+            for (const LabelBox &label : axis.labels)
+                DrawLabel(label.text, label.left, label.bottom, toPage_);
     }
 
     // Upright beside the map, whatever its view.
@@ -241,7 +311,7 @@ private:
         for (const LabelBox &label : s.labels) {
             const double y = label.bottom + label.height / 2;
             painter_.drawLine(QLineF(s.left + s.width, y, s.left + s.width + 0.06, y));
-            painter_.fillPath(TextPath(label.text, label.left, label.bottom, kLabelEm), Qt::black);
+            DrawLabel(label.text, label.left, label.bottom, QTransform());
         }
         painter_.restore();
     }
@@ -257,11 +327,16 @@ void RequireGuiApplication() {
         throw MapServerError("Drawing a map needs the program's graphical session to be running");
 }
 
-// Renames the finished picture onto its name, or removes it and reports.
-void Finish(bool ok, const std::string &partial, const std::string &path) {
-    if (!ok || std::rename(partial.c_str(), path.c_str()) != 0) {
-        std::remove(partial.c_str());
-        throw MapServerError("Cannot write the picture \"" + path + "\"");
+// Writes the drawn picture under its name through a replacing write, so a
+// failed write or close keeps the old picture and says why.
+void WritePicture(bool drawn, const QByteArray &bytes, const std::string &path) {
+    if (!drawn || bytes.isEmpty())
+        throw MapServerError("Cannot write the picture \"" + path + "\": it could not be drawn");
+    try {
+        WriteWholeFile(path,
+                       std::string_view(bytes.constData(), static_cast<size_t>(bytes.size())));
+    } catch (const InputOutputError &error) {
+        throw MapServerError("Cannot write the picture \"" + path + "\": " + error.what());
     }
 }
 
@@ -319,45 +394,48 @@ void ExportDocument(const PlotDocument &document, const std::string &path, doubl
     const std::string name = FileNameOnly(path);
     const std::string extension =
         ToLowerAscii(name.substr(std::min(name.size(), name.find_last_of('.'))));
-    const std::string partial = path + ".partial";
     const PageSetup &page = document.PageSetup();
+    // Drawn into memory first: the writers below do not report failed writes.
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
     if (extension == ".png") {
         const QImage image = RenderImage(document, dpi);
-        Finish(image.save(QString::fromStdString(partial), "PNG"), partial, path);
+        WritePicture(image.save(&buffer, "PNG"), bytes, path);
     } else if (extension == ".svg") {
         constexpr double kSvgDpi = 96;
         const double perCm = kSvgDpi / 2.54;
         QSvgGenerator svg;
-        svg.setFileName(QString::fromStdString(partial));
+        svg.setOutputDevice(&buffer);
         svg.setResolution(static_cast<int>(kSvgDpi));
         svg.setSize(QSize(static_cast<int>(std::lround(page.Width() * perCm)),
                           static_cast<int>(std::lround(page.Height() * perCm))));
         svg.setViewBox(QRectF(0, 0, page.Width() * perCm, page.Height() * perCm));
         svg.setTitle(QString::fromStdString(document.Title()));
         QPainter painter;
-        const bool began = painter.begin(&svg);
-        if (began) {
+        bool drawn = painter.begin(&svg);
+        if (drawn) {
             RenderPage(painter, document, PageToDevice(page, perCm));
-            painter.end();
+            drawn = painter.end();
         }
-        Finish(began && QFile(QString::fromStdString(partial)).size() > 0, partial, path);
+        WritePicture(drawn, bytes, path);
     } else if (extension == ".pdf") {
-        bool began = false;
+        bool drawn = false;
         {
-            QPdfWriter pdf(QString::fromStdString(partial));
+            QPdfWriter pdf(&buffer);
             pdf.setResolution(1200);
             pdf.setPageSize(
                 QPageSize(QSizeF(page.Width() * 10, page.Height() * 10), QPageSize::Millimeter));
             pdf.setPageMargins(QMarginsF(0, 0, 0, 0));
             pdf.setTitle(QString::fromStdString(document.Title()));
             QPainter painter;
-            began = painter.begin(&pdf);
-            if (began) {
+            drawn = painter.begin(&pdf);
+            if (drawn) {
                 RenderPage(painter, document, PageToDevice(page, 1200 / 2.54));
-                began = painter.end();
+                drawn = painter.end();
             }
         }
-        Finish(began && QFile(QString::fromStdString(partial)).size() > 0, partial, path);
+        WritePicture(drawn, bytes, path);
     } else {
         throw MapServerError("Cannot tell the picture format of \"" + path +
                              "\": the name must end in .png, .svg or .pdf");

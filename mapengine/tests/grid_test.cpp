@@ -9,6 +9,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
+#include <cstring>
 
 namespace orvex::map {
 namespace {
@@ -46,13 +48,16 @@ TEST(GridFile, GdalReadsBackWhatIsWrittenAsBinary7) {
     EXPECT_DOUBLE_EQ(t[5], -10);
     GDALRasterBand *band = dataset->GetRasterBand(1);
     int hasNoData = 0;
-    EXPECT_TRUE(IsBlank(band->GetNoDataValue(&hasNoData)));
+    const double blank = band->GetNoDataValue(&hasNoData);
+    EXPECT_TRUE(IsBlank(blank));
     EXPECT_TRUE(hasNoData);
     double values[12];
     ASSERT_EQ(band->RasterIO(GF_Read, 0, 0, 4, 3, values, 4, 3, GDT_Float64, 0, 0), CE_None);
+    // A blank node holds exactly the header's blank number.
     for (int fileRow = 0; fileRow < 3; ++fileRow)
         for (int column = 0; column < 4; ++column)
-            EXPECT_EQ(values[fileRow * 4 + column], grid.At(column, 2 - fileRow))
+            EXPECT_EQ(values[fileRow * 4 + column],
+                      grid.IsBlankAt(column, 2 - fileRow) ? blank : grid.At(column, 2 - fileRow))
                 << "file row " << fileRow << " column " << column;
     GDALClose(dataset);
 }
@@ -83,6 +88,46 @@ TEST(GridFile, EachFormatReadsBackWithItsBlanks) {
             }
         EXPECT_EQ(back.ZMin(), 0);
         EXPECT_NEAR(back.ZMax(), 2001.375, tolerance);
+    }
+}
+
+// What another program reads from a grid with a blank node: in each format the
+// blank nodes carry the very number the header names as blank, and the z range
+// and statistics leave them out. Read from the bytes of the binary 7 file and
+// with gdalinfo, as a user of another program would.
+TEST(GridFile, OtherProgramsSeeTheBlanksAndAZRangeWithoutThem) {
+    ScratchDir dir;
+    const Grid grid = SmallGrid();
+    const std::string binary7 = dir / "g7.grd";
+    WriteGridFile(grid, binary7, GridFormat::GoldenBinary7);
+    const std::string bytes = ReadWholeFile(binary7);
+    const auto real = [&](size_t at) {
+        double value;
+        std::memcpy(&value, bytes.data() + at, sizeof value);
+        return value;
+    };
+    const size_t header = bytes.find("GRID");
+    ASSERT_NE(header, std::string::npos);
+    // GRID tag and length, rows and columns, then x, y, spacings, z range, rotation, blank.
+    const size_t fields = header + 8 + 8;
+    EXPECT_EQ(real(fields + 32), 0) << "z minimum";
+    EXPECT_EQ(real(fields + 40), 2001.375) << "z maximum";
+    const double blank = real(fields + 56);
+    const size_t data = bytes.find("DATA", fields);
+    ASSERT_NE(data, std::string::npos);
+    EXPECT_EQ(real(data + 8 + 8 * (1 * 4 + 2)), blank) << "the blank node (2, 1)";
+
+    if (std::system("command -v gdalinfo > /dev/null") != 0) GTEST_SKIP() << "no gdalinfo";
+    for (GridFormat format :
+         {GridFormat::GoldenBinary7, GridFormat::GoldenBinary6, GridFormat::GoldenAscii}) {
+        SCOPED_TRACE(static_cast<int>(format));
+        const std::string path = dir / ("s" + std::to_string(static_cast<int>(format)) + ".grd");
+        WriteGridFile(grid, path, format);
+        ASSERT_EQ(std::system(("gdalinfo -stats " + path + " > " + path + ".txt").c_str()), 0);
+        const std::string info = ReadWholeFile(path + ".txt");
+        EXPECT_NE(info.find("STATISTICS_MAXIMUM=2001.375"), std::string::npos) << info;
+        EXPECT_NE(info.find("STATISTICS_MINIMUM=0"), std::string::npos) << info;
+        EXPECT_NE(info.find("STATISTICS_VALID_PERCENT=91.67"), std::string::npos) << info;
     }
 }
 

@@ -183,6 +183,7 @@ TEST(Documents, WrittenDocumentReopensWholeAfterItsGridIsGone) {
     frame.SetProjection(2);
     document.Shapes().AddBaseMap(dir / "line.bln", 0);
     const PageBox bounds = frame.Bounds();
+    const std::vector<double> values = layer.Grid().Values(); // the layer goes with its document
     document.Close(1, dir / "area7.srf");
     EXPECT_EQ(server.Documents().Count(), 0);
 
@@ -208,7 +209,7 @@ TEST(Documents, WrittenDocumentReopensWholeAfterItsGridIsGone) {
     EXPECT_EQ(contour.SourceFile(), gridPath);
     ASSERT_EQ(contour.Levels().Count(), 7);
     EXPECT_EQ(contour.Levels().Item(2).FillColour(), 0x12AB34);
-    EXPECT_EQ(contour.Grid().Values(), layer.Grid().Values()); // layer's grid outlived its file
+    EXPECT_EQ(contour.Grid().Values(), values); // the grid outlived its file
     EXPECT_EQ(map.Axes().Item(2).MajorInterval(), 75);
     EXPECT_EQ(map.Axes().Item(2).LabelEvery(), 2);
     const auto &base = static_cast<const BaseLayer &>(map.Layers().Item(2));

@@ -6,10 +6,16 @@
 #include "test_support.h"
 
 #include "orvex/errors.h"
+#include "orvex/testing/full_disk.h"
 
+#include <QSvgRenderer>
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
+#include <functional>
+#include <sys/stat.h>
 
 namespace orvex::map {
 namespace {
@@ -124,6 +130,100 @@ TEST(Render, ExportsEachPictureFormatWholeOrNotAtAll) {
     EXPECT_FALSE(std::filesystem::exists(dir / "no/folder/map.png.partial"));
 }
 
+// PDF and SVG carry the labels as text in the label font, the PDF with the font
+// embedded and a map back to the characters (so it can be searched); drawn, the
+// text lands where the raster picture's outlines are.
+TEST(Render, VectorPicturesCarryTheirLabelsAsText) {
+    ScratchDir dir;
+    Application server;
+    PlotDocument &document = StepMap(server, dir);
+    static_cast<MapFrame &>(document.Shapes().Item(1))
+        .Layers()
+        .ContourLayerAt(1)
+        .SetShowColourScale(true);
+    ExportDocument(document, dir / "map.svg");
+    ExportDocument(document, dir / "map.pdf");
+    const std::string svg = ReadWholeFile(dir / "map.svg");
+    for (const char *label : {">0</text>", ">10</text>", ">20</text>"})
+        EXPECT_NE(svg.find(label), std::string::npos) << label;
+    EXPECT_NE(svg.find("font-family=\"DejaVu Sans\""), std::string::npos);
+    const std::string pdf = ReadWholeFile(dir / "map.pdf");
+    for (const char *key : {"/FontFile2", "/ToUnicode", "/DejaVuSans"})
+        EXPECT_NE(pdf.find(key), std::string::npos) << key;
+
+    const QImage raster = RenderImage(document, 96);
+    QImage drawn(raster.size(), QImage::Format_RGB32);
+    drawn.fill(Qt::white);
+    QPainter painter(&drawn);
+    QSvgRenderer(QString::fromStdString(dir / "map.svg")).render(&painter);
+    painter.end();
+    int ink = 0, differing = 0; // black pixels of the raster picture; pixels far apart
+    for (int y = 0; y < raster.height(); ++y)
+        for (int x = 0; x < raster.width(); ++x) {
+            const QRgb a = raster.pixel(x, y), b = drawn.pixel(x, y);
+            ink += qRed(a) < 64 && qGreen(a) < 64 && qBlue(a) < 64;
+            differing += std::abs(qGray(a) - qGray(b)) > 128;
+        }
+    EXPECT_GT(ink, 200);
+    EXPECT_LT(differing, ink / 10) << ink;
+}
+
+// Every file the map server writes meets a full disk, a symbolic link and an
+// existing file's permissions the same way: an old file is kept whole and the
+// error says which file and why; a link is written through; the mode stays.
+TEST(Render, EveryWriterKeepsTheOldFileOnAFullDiskAndWritesThroughLinks) {
+    ScratchDir dir;
+    Application server;
+    PlotDocument &document = StepMap(server, dir);
+    const Grid grid = ReadGridFile(dir / "step.grd");
+    struct Writer {
+        const char *name;
+        std::function<void(const std::string &)> write;
+    };
+    const Writer writers[] = {
+        {"map.png", [&](const std::string &path) { ExportDocument(document, path); }},
+        {"map.svg", [&](const std::string &path) { ExportDocument(document, path); }},
+        {"map.pdf", [&](const std::string &path) { ExportDocument(document, path); }},
+        {"grid7.grd",
+         [&](const std::string &path) { WriteGridFile(grid, path, GridFormat::GoldenBinary7); }},
+        {"grid6.grd",
+         [&](const std::string &path) { WriteGridFile(grid, path, GridFormat::GoldenBinary6); }},
+        {"ascii.grd",
+         [&](const std::string &path) { WriteGridFile(grid, path, GridFormat::GoldenAscii); }},
+        {"grid.xyz",
+         [&](const std::string &path) { WriteGridAs(grid, path, GridFormat::XyzText); }},
+        {"map.srf", [&](const std::string &path) { document.SaveAs(path); }},
+    };
+    for (const Writer &w : writers) {
+        SCOPED_TRACE(w.name);
+        const std::string path = dir / w.name;
+        WriteWholeFile(path, "old");
+        ASSERT_EQ(::chmod(path.c_str(), 0604), 0);
+        try {
+            orvex::testing::FullDisk full(16);
+            w.write(path);
+            ADD_FAILURE() << "written on a full disk";
+        } catch (const MapServerError &error) {
+            const std::string text = error.what();
+            EXPECT_NE(text.find("\"" + path + "\""), std::string::npos) << text;
+            EXPECT_NE(text.find(std::strerror(EFBIG)), std::string::npos) << text;
+        }
+        EXPECT_EQ(ReadWholeFile(path), "old");
+
+        const std::string link = dir / (std::string("link-") + w.name);
+        std::filesystem::create_symlink(w.name, link);
+        w.write(link);
+        EXPECT_TRUE(std::filesystem::is_symlink(link));
+        EXPECT_GT(ReadWholeFile(path).size(), 3u);
+        struct stat info {};
+        ASSERT_EQ(::stat(path.c_str(), &info), 0);
+        EXPECT_EQ(info.st_mode & 0777, 0604u);
+    }
+    // Nothing but the files written: no temporary file is left behind.
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.Path()), {}),
+              1 + 2 * static_cast<long>(std::size(writers)));
+}
+
 TEST(Render, ToolDrawsADocumentAndReportsFailures) {
     ScratchDir dir;
     Application server;
@@ -134,6 +234,15 @@ TEST(Render, ToolDrawsADocumentAndReportsFailures) {
     const std::string failing = tool + dir / "missing.srf " + dir / "x.png 2> " + dir / "err.txt";
     EXPECT_NE(std::system(failing.c_str()), 0);
     EXPECT_NE(ReadWholeFile(dir / "err.txt").find("missing.srf"), std::string::npos);
+    // The picture may not replace the document it is drawn from.
+    std::filesystem::copy_file(dir / "step.srf", dir / "step.svg");
+    const std::string same = tool + dir / "step.svg " + dir / "step.svg 2> " + dir / "err.txt";
+    EXPECT_NE(std::system(same.c_str()), 0);
+    EXPECT_NE(ReadWholeFile(dir / "err.txt").find("would replace the map document"),
+              std::string::npos);
+    EXPECT_EQ(ReadWholeFile(dir / "step.svg"), ReadWholeFile(dir / "step.srf"));
+    // --help is an answer, not an error.
+    EXPECT_EQ(std::system((tool + "--help > /dev/null").c_str()), 0);
 }
 
 // The selection measures what the renderer draws: the ink of a map, flat or

@@ -6,6 +6,8 @@
 #include "mapengine/render.h"
 
 #include "orvex/errors.h"
+#include "orvex/files.h"
+#include "orvex/session.h"
 #include "orvex/text.h"
 
 #include <QGuiApplication>
@@ -16,12 +18,14 @@
 
 namespace {
 
+constexpr const char *kUsage = "usage: orvex-render DOCUMENT OUTPUT.{png,svg,pdf} [--dpi N]\n"
+                               "       orvex-render --info DOCUMENT\n"
+                               "Draws a map document into a picture; the PNG at 150 dots per inch "
+                               "unless --dpi says otherwise. With --info, prints the page and every "
+                               "map of the document as JSON (page centimetres, y upward).\n";
+
 int Usage() {
-    std::fprintf(stderr, "usage: orvex-render DOCUMENT OUTPUT.{png,svg,pdf} [--dpi N]\n"
-                         "       orvex-render --info DOCUMENT\n"
-                         "Draws a map document into a picture; the PNG at 150 dots per inch "
-                         "unless --dpi says otherwise. With --info, prints the page and every "
-                         "map of the document as JSON (page centimetres, y upward).\n");
+    std::fputs(kUsage, stderr);
     return 2;
 }
 
@@ -38,7 +42,8 @@ int main(int argc, char **argv) {
         } else if (arg == "--dpi" && i + 1 < argc) {
             if (!orvex::TryParseReal(argv[++i], '.', dpi)) return Usage();
         } else if (arg == "-h" || arg == "--help") {
-            return Usage();
+            std::fputs(kUsage, stdout);
+            return 0;
         } else if (document.empty()) {
             document = arg;
         } else if (output.empty()) {
@@ -65,8 +70,12 @@ int main(int argc, char **argv) {
     if (!std::getenv("QT_QPA_PLATFORM") && !std::getenv("DISPLAY") &&
         !std::getenv("WAYLAND_DISPLAY"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
+    orvex::EnsureRuntimeFolder();
     QGuiApplication application(argc, argv);
     try {
+        if (orvex::SameFile(document, output))
+            throw orvex::MapServerError("The picture \"" + output +
+                                        "\" would replace the map document it is drawn from");
         orvex::map::Application server;
         orvex::map::PlotDocument &plot = server.Documents().Open(document);
         orvex::map::ExportDocument(plot, output, dpi);

@@ -8,6 +8,7 @@
 
 #include <climits>
 #include <unistd.h>
+#include <vector>
 
 namespace orvex {
 
@@ -42,11 +43,23 @@ void ReadCalibration(TKavCalibrationSets &sets, int32_t deviceNumber, const std:
     if (FileExists(path))
         ini = IniFile::Load(path);
     else
-        prompts.Warn("Ini File 'Orvex.ini' Does not exist! You should restore it!");
+        prompts.Message({MessageType::Warning,
+                         "Ini File 'Orvex.ini' Does not exist! You should restore it!", "",
+                         ButtonOk, "The calibration file \"" + path + "\" was not found."});
 
+    // Values that are there but are not numbers keep their fallback, and the
+    // user learns of each before trusting the numbers made with it.
+    std::vector<std::string> unreadable;
+    const auto report = [&](const char *section, const std::string &key, const std::string &text) {
+        unreadable.push_back("[" + std::string(section) + "] " + key + " = " + text);
+    };
     const auto real = [&](const char *section, const std::string &key) {
         double value = 1.0;
-        if (auto text = ini.Value(section, key)) TryParseReal(*text, separator, value);
+        if (auto text = ini.Value(section, key);
+            text && !Trim(*text).empty() && !TryParseReal(*text, separator, value)) {
+            value = 1.0;
+            report(section, key, *text);
+        }
         return value;
     };
     for (int k = 1; k <= kChannelCount; ++k) {
@@ -66,10 +79,28 @@ void ReadCalibration(TKavCalibrationSets &sets, int32_t deviceNumber, const std:
     set.r2 = real("r", "r2");
     set.rt = real("r", "rt");
     long long turns = 1;
-    if (auto text = ini.Value("r", "nt");
-        !text || !TryParseInteger(*text, turns) || turns < INT32_MIN || turns > INT32_MAX)
-        turns = 1;
+    if (auto text = ini.Value("r", "nt"); text && !Trim(*text).empty()) {
+        if (!TryParseInteger(*text, turns) || turns < INT32_MIN || turns > INT32_MAX) {
+            turns = 1;
+            report("r", "nt", *text);
+        }
+    }
     set.nt = static_cast<int32_t>(turns);
+    if (unreadable.empty()) return;
+    constexpr size_t kListed = 10;
+    std::string text = "The calibration file \"" + path + "\" holds values that are not numbers";
+    if (separator != '.') text += std::string(" (the decimal separator is '") + separator + "')";
+    text += ". They were replaced by 1, so results computed with them are wrong until the file "
+            "is mended:";
+    std::string all;
+    for (size_t i = 0; i < unreadable.size(); ++i) {
+        if (i < kListed) text += "\n" + unreadable[i];
+        all += unreadable[i] + "\n";
+    }
+    if (unreadable.size() > kListed)
+        text += "\n... and " + std::to_string(unreadable.size() - kListed) + " more";
+    prompts.Message({MessageType::Warning, text, "", ButtonOk,
+                     "Section, key and text of each value that is not a number:\n" + all});
 }
 
 } // namespace orvex

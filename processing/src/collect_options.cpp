@@ -10,11 +10,28 @@ namespace orvex {
 
 namespace {
 
-int32_t ParseInt32(const std::string &text) {
-    const long long value = ParseInteger(text);
-    if (value < INT32_MIN || value > INT32_MAX)
-        throw ConversionError("'" + text + "' is not a valid integer value");
-    return static_cast<int32_t>(value);
+// The conversion error of a field names the field, so the user knows which of
+// the many boxes holds the text: "'NAN' is not a valid floating point value
+// (field "X Step")".
+template <typename Parse> auto InField(const char *field, Parse parse) {
+    try {
+        return parse();
+    } catch (const ConversionError &error) {
+        throw ConversionError(std::string(error.what()) + " (field \"" + field + "\")");
+    }
+}
+
+int32_t ParseInt32(const std::string &text, const char *field) {
+    return InField(field, [&] {
+        const long long value = ParseInteger(text);
+        if (value < INT32_MIN || value > INT32_MAX)
+            throw ConversionError("'" + text + "' is not a valid integer value");
+        return static_cast<int32_t>(value);
+    });
+}
+
+double FieldReal(const std::string &text, char separator, const char *field) {
+    return InField(field, [&] { return ParseReal(text, separator); });
 }
 
 // The selected item of a choice as a code 0..last; nothing selected is refused
@@ -28,18 +45,18 @@ template <typename Code> Code SelectedCode(const ChoiceState &choice, const char
 } // namespace
 
 void CollectSurferOptions(const ProcessOptionsControls &c, TKavSurfOpt &o, char separator) {
-    o.NumLevels = c.NumLevelsDefault.Checked ? -1 : ParseInt32(c.NumLevels.Text);
+    o.NumLevels = c.NumLevelsDefault.Checked ? -1 : ParseInt32(c.NumLevels.Text, "Levels");
     o.NumColumns.reset();
     o.NumRows.reset();
     if (!c.NumBreaksDefault.Checked) {
-        o.NumColumns = ParseInt32(c.NumColumns.Text);
-        o.NumRows = ParseInt32(c.NumRows.Text);
+        o.NumColumns = ParseInt32(c.NumColumns.Text, "Columns");
+        o.NumRows = ParseInt32(c.NumRows.Text, "Rows");
     }
     o.RSquared.reset();
-    if (!c.RSquaredDefault.Checked) o.RSquared = ParseReal(c.RSquared.Text, separator);
+    if (!c.RSquaredDefault.Checked) o.RSquared = FieldReal(c.RSquared.Text, separator, "R Squared");
     o.MajorInterval.reset();
     if (!c.MajorIntervalDefault.Checked)
-        o.MajorInterval = ParseReal(c.MajorInterval.Text, separator);
+        o.MajorInterval = FieldReal(c.MajorInterval.Text, separator, "Major Interval");
     o.ShowScale = c.ShowScale.Checked;
     o.ColorMap = SelectedCode<ColorRamp>(c.ColorMap, "Color Map");
 
@@ -54,10 +71,10 @@ void CollectSurferOptions(const ProcessOptionsControls &c, TKavSurfOpt &o, char 
         o.PageHeight = c.Landscape ? size.shortSide : size.longSide;
     }
     o.Landscape = c.Landscape ? 1 : 0;
-    o.MarginLeft = ParseReal(c.MarginLeft.Text, separator);
-    o.MarginRight = ParseReal(c.MarginRight.Text, separator);
-    o.MarginTop = ParseReal(c.MarginTop.Text, separator);
-    o.MarginBottom = ParseReal(c.MarginBottom.Text, separator);
+    o.MarginLeft = FieldReal(c.MarginLeft.Text, separator, "Left Margin");
+    o.MarginRight = FieldReal(c.MarginRight.Text, separator, "Right Margin");
+    o.MarginTop = FieldReal(c.MarginTop.Text, separator, "Top Margin");
+    o.MarginBottom = FieldReal(c.MarginBottom.Text, separator, "Bottom Margin");
 }
 
 void CollectOptions(TKavRecords &records, ProcessWindows &windows,
@@ -76,27 +93,27 @@ void CollectOptions(TKavRecords &records, ProcessWindows &windows,
     o.XYChange = common.XYChange.Checked;
     o.XMirror = common.XMirror.Enabled && common.XMirror.Checked;
     o.YMirror = common.YMirror.Enabled && common.YMirror.Checked;
-    o.ProcXStep = ParseReal(common.XStep.Text, sep);
-    o.ProcYStep = ParseReal(common.YStep.Text, sep);
-    o.DepthScale = ParseReal(windows.Section.DepthScale.Text, sep);
+    o.ProcXStep = FieldReal(common.XStep.Text, sep, "X Step");
+    o.ProcYStep = FieldReal(common.YStep.Text, sep, "Y Step");
+    o.DepthScale = FieldReal(windows.Section.DepthScale.Text, sep, "Depth Scale");
 
     const ProcessOptionsControls &c = windows.Options;
     o.OutputUnits = SelectedCode<Units>(c.OutputUnits, "Output Units");
     o.LogValues = c.LogValues.Checked;
     o.VoltLimits = c.VoltLimits.Checked;
     if (o.VoltLimits) {
-        o.VoltMin = ParseReal(c.VoltMin.Text, sep);
-        o.VoltMax = ParseReal(c.VoltMax.Text, sep);
+        o.VoltMin = FieldReal(c.VoltMin.Text, sep, "Minimum Voltage");
+        o.VoltMax = FieldReal(c.VoltMax.Text, sep, "Maximum Voltage");
     }
     o.AppLimits = c.AppLimits.Enabled && c.AppLimits.Checked;
     if (o.AppLimits) {
-        o.AppMin = ParseReal(c.AppMin.Text, sep);
-        o.AppMax = ParseReal(c.AppMax.Text, sep);
+        o.AppMin = FieldReal(c.AppMin.Text, sep, "Minimum Apparent Value");
+        o.AppMax = FieldReal(c.AppMax.Text, sep, "Maximum Apparent Value");
     }
     o.SFilter = c.SFilter.Enabled && c.SFilter.Checked;
     if (o.SFilter) {
-        o.SFilterNPoints = ParseInt32(c.SFilterNPoints.Text);
-        o.SFilterDegree = ParseReal(c.SFilterDegree.Text, sep);
+        o.SFilterNPoints = ParseInt32(c.SFilterNPoints.Text, "Points");
+        o.SFilterDegree = FieldReal(c.SFilterDegree.Text, sep, "Filter Degree");
     }
     o.FieldComponent = SelectedCode<Component>(c.FieldComponent, "Field Component");
     o.PhaseCorrection = c.PhaseCorrection.Checked;
@@ -109,8 +126,8 @@ void CollectOptions(TKavRecords &records, ProcessWindows &windows,
                                   "the list holds " +
                                   std::to_string(c.ScaleCoefLines.size()));
         for (int k = 1; k <= kChannelCount; ++k)
-            o.ScaleCoef[k] =
-                ParseReal(c.ScaleCoefLines[static_cast<size_t>(kChannelCount - k)], sep);
+            o.ScaleCoef[k] = FieldReal(c.ScaleCoefLines[static_cast<size_t>(kChannelCount - k)],
+                                       sep, "Scale Coefficients");
     }
     o.MinusAir = c.MinusAir.Checked;
     o.OutputFormat = SelectedCode<TableLayout>(c.OutputFormat, "Output Format");

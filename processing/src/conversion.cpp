@@ -41,6 +41,31 @@ double CurrentOf(const TStationRecord &record, int64_t m, int k) {
     return current;
 }
 
+// The numerical library's report as an operator should read it: its first
+// line without the banner, and without the advice on the routine's own tuning
+// constants (TOL, BGSTEP, precision), which no one running the program can set.
+std::string ForOperator(const std::string &report) {
+    std::string line = Trim(report.substr(0, report.find('\n')));
+    if (line.rfind("***", 0) == 0) {
+        const size_t banner = line.find(".  ");
+        line = banner == std::string::npos ? "" : line.substr(banner + 3);
+    }
+    std::string kept;
+    size_t start = 0;
+    while (start < line.size()) {
+        size_t end = line.find(". ", start);
+        if (end == std::string::npos) end = line.size();
+        const std::string sentence = Trim(line.substr(start, end - start));
+        if (!sentence.empty() && sentence.find("TOL") == std::string::npos &&
+            sentence.find("BGSTEP") == std::string::npos &&
+            sentence.find("precision") == std::string::npos)
+            kept += (kept.empty() ? "" : ". ") + sentence;
+        start = end + 2;
+    }
+    if (!kept.empty() && kept.back() == '.') kept.pop_back();
+    return kept;
+}
+
 struct Pair {
     double x, y;
 };
@@ -65,9 +90,28 @@ double MeanCurrentOf(const TKavRecords &records, int64_t m, int k) {
     return records.MeanCurrent[k];
 }
 
+// A calibration value of zero that leaves a conversion without meaning (every
+// value would come out the same) stops the run, naming the value and its file.
+void RequireNonZero(const TKavRecords &records, double value, const std::string &key,
+                    const char *what, int64_t m, int k) {
+    if (value != 0) return;
+    throw RangeError("The calibration file " + CalibrationFileName(records.Data.DeviceNumber) +
+                     " gives " + what + " (" + key +
+                     ") of 0, which makes the conversion meaningless" +
+                     detail::Where(m, k, "mend the calibration file"));
+}
+
 double FieldTransformAt(const TKavRecords &records, Units units, int k, Component component,
                         double x, int64_t m) {
     const TKavCalibration &c = Calibration(records);
+    const std::string n = std::to_string(k);
+    if (component != Component::Phase)
+        RequireNonZero(records, c.GainFactor[k], "GainFactor GF" + n, "a gain factor", m, k);
+    RequireNonZero(records, c.Frequencies[k], "Frequencies F" + n, "a frequency", m, k);
+    RequireNonZero(records, c.r1, "r r1", "a coil separation", m, k);
+    RequireNonZero(records, c.r2, "r r2", "a coil separation", m, k);
+    RequireNonZero(records, c.rt, "r rt", "a transmitter loop radius", m, k);
+    RequireNonZero(records, c.nt, "r nt", "a transmitter loop turn count", m, k);
     if (component != Component::Phase) x *= c.GainFactor[k];
     const double moment = c.nt * std::numbers::pi * (c.rt * c.rt);
     const double frequency = c.Frequencies[k] * 1000;
@@ -80,8 +124,7 @@ double FieldTransformAt(const TKavRecords &records, Units units, int k, Componen
                                       kRootTolerance, static_cast<int32_t>(component));
         if (std::isnan(sigma)) {
             // The library's message without its traceback, which it prints itself.
-            const std::string report = FIELDCONV_LASTERROR();
-            const std::string why = Trim(report.substr(0, report.find('\n')));
+            const std::string why = ForOperator(FIELDCONV_LASTERROR());
             throw InvalidOperationError("Invalid floating point operation" +
                                         Where(m, k,
                                               "the field transform found no conductivity" +
@@ -224,6 +267,9 @@ void ConvertValue(const TKavRecords &records, int64_t m, int k, TKavResultCell &
 
     if (o.OutputUnits == Units::Signal) {
         if (o.FieldComponent != Component::Phase) {
+            if (o.OutputFormat == TableLayout::Inversion1D || o.SignalType == SignalKind::AdcCustom)
+                RequireNonZero(records, c.GainFactor[k], "GainFactor GF" + std::to_string(k),
+                               "a gain factor", m, k);
             if (o.OutputFormat == TableLayout::Inversion1D)
                 v *= c.GainFactor[k];
             else if (o.SignalType == SignalKind::AdcStandard)

@@ -2,11 +2,11 @@
 
 #include "float_checks.h"
 #include "orvex/errors.h"
+#include "orvex/files.h"
 #include "orvex/prompts.h"
 #include "orvex/text.h"
 
 #include <cmath>
-#include <fstream>
 #include <numbers>
 #include <sstream>
 #include <utility>
@@ -28,8 +28,9 @@ void MirrorX(std::vector<TKavResultCell> &row, size_t first, size_t last) {
 // whose header announces `expected` records; false when it announces another count.
 bool ReadCoordinateFile(const std::string &path, int64_t expected, int64_t first,
                         std::vector<TKavResultCell> &cells) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) throw InputOutputError("Cannot open file \"" + path + "\".");
+    // Read whole and only from a regular file: a pipe or a device could hang
+    // the run or grow without end.
+    std::istringstream in(ReadWholeFile(path));
     std::string line;
     long long announced = 0;
     {
@@ -37,8 +38,14 @@ bool ReadCoordinateFile(const std::string &path, int64_t expected, int64_t first
         std::istringstream header(line);
         std::string token;
         header >> token;
+        if (Trim(line).empty())
+            throw ConversionError("The coordinate file \"" + path +
+                                  "\" does not begin with its number of records: its first "
+                                  "line is empty");
         if (!TryParseInteger(token, announced))
-            throw ConversionError("'" + Trim(line) + "' is not a valid integer value");
+            throw ConversionError("The coordinate file \"" + path +
+                                  "\" does not begin with its number of records: '" + Trim(line) +
+                                  "' is not a whole number");
     }
     if (announced != expected) return false;
     int64_t lineNumber = 1;

@@ -1,6 +1,7 @@
 #include "orvex/processing/runs.h"
 
 #include "orvex/errors.h"
+#include "orvex/files.h"
 #include "orvex/format.h"
 #include "orvex/processing/collect_options.h"
 #include "orvex/processing/conversion.h"
@@ -17,16 +18,21 @@ namespace orvex {
 
 namespace {
 
-int32_t FieldNumber(const EditState &field) {
-    const long long value = ParseInteger(field.Text);
-    if (value < INT32_MIN || value > INT32_MAX)
-        throw ConversionError("'" + field.Text + "' is not a valid integer value");
+// The whole number in a field; a text that is none names the field it is in.
+int32_t FieldNumber(const EditState &field, const char *name) {
+    long long value = 0;
+    if (!TryParseInteger(field.Text, value) || value < INT32_MIN || value > INT32_MAX)
+        throw ConversionError("'" + field.Text + "' is not a valid integer value (field \"" + name +
+                              "\")");
     return static_cast<int32_t>(value);
 }
 
 // A stretch first..last of stations or lines must lie inside the survey's
 // lo..hi and hold at least one position; no record outside the survey is read.
 void CheckStretch(int32_t first, int32_t last, int32_t lo, int32_t hi, const char *what) {
+    if (hi < lo)
+        throw RangeError(std::string("The survey holds no records: there is no ") + what +
+                         " to process");
     const auto outside = [&](int32_t n) {
         return RangeError(std::string(what) + " " + std::to_string(n) +
                           " lies outside the survey's " + what + "s " + std::to_string(lo) + ".." +
@@ -49,14 +55,34 @@ void HandToMapServer(TKavRecords &records, const ProcessingEnvironment &environm
         environment.Maps->CreateMapDocuments(records.GridFiles, records.BatchInProgress, o.SurfOpt);
 }
 
+// No file the run writes may replace one it reads (the survey, the calibration,
+// the coordinate file) or another file it writes: checked before anything is written.
+void RequireOutputsApart(const TKavRecords &records, const ProcessWindows &windows,
+                         const ProcessingEnvironment &environment, const std::string &fileName) {
+    const TKavOptions &o = records.Options;
+    std::vector<std::string> outputs{fileName};
+    if (o.CreateLogFile) outputs.push_back(ChangeExtension(fileName, ".log"));
+    if (o.CreateCurrentFile) outputs.push_back(ChangeExtension(fileName, ".cur"));
+    if (o.UseSurfer) outputs.push_back(ChangeExtension(fileName, ".grd"));
+    if (o.UseSurfer && o.CreateMap) outputs.push_back(ChangeExtension(fileName, ".srf"));
+    std::vector<std::pair<std::string, std::string>> inputs{
+        {"survey data file", windows.Common.InputFile},
+        {"calibration file",
+         environment.CalibrationFolder + CalibrationFileName(records.Data.DeviceNumber)}};
+    if (records.Kind == RunKind::Map && records.Data.ChaoticGrid && !windows.Map.GPSCoord.Checked)
+        inputs.emplace_back("coordinate file", windows.Map.CoordFile.Text);
+    RequireDistinctOutputs(inputs, outputs);
+}
+
 // Places, writes and hands on the results of the run; false when the positions
 // could not be read.
 bool FinishRun(TKavRecords &records, ProcessWindows &windows, ProcessingEnvironment &environment) {
+    const std::string fileName =
+        OutputPath(windows.Common.InputFile, windows.Common.OutFile.Text, environment.OutputFolder);
+    RequireOutputsApart(records, windows, environment, fileName);
     if (!PlaceResults(records, windows.Map, environment.Messages)) return false;
-    const std::vector<std::string> written = WriteOutput(
-        records,
-        OutputPath(windows.Common.InputFile, windows.Common.OutFile.Text, environment.OutputFolder),
-        environment.DecimalSeparator);
+    const std::vector<std::string> written =
+        WriteOutput(records, fileName, environment.DecimalSeparator);
     if (environment.TablesWritten) environment.TablesWritten(written);
     HandToMapServer(records, environment);
     return true;
@@ -66,18 +92,18 @@ bool MapRun(TKavRecords &records, ProcessWindows &windows, ProcessingEnvironment
     const TKavSurveyData &data = records.Data;
     const MapProcessFields &map = windows.Map;
     const bool chaotic = data.ChaoticGrid != 0;
-    const int32_t k = FieldNumber(chaotic ? map.ChaNFreq : map.OrtNFreq);
+    const int32_t k = FieldNumber(chaotic ? map.ChaNFreq : map.OrtNFreq, "Frequency");
     if (k < 1 || k > kChannelCount)
         throw RangeError("Frequency number " + std::to_string(k) + " lies outside 1..14");
     if (chaotic) {
-        records.ProcMinStation = FieldNumber(map.ChaMinStation);
-        records.ProcMaxStation = FieldNumber(map.ChaMaxStation);
+        records.ProcMinStation = FieldNumber(map.ChaMinStation, "First Station");
+        records.ProcMaxStation = FieldNumber(map.ChaMaxStation, "Last Station");
         records.ProcMinLine = records.ProcMaxLine = 0;
     } else {
-        records.ProcMinStation = FieldNumber(map.MinStation);
-        records.ProcMaxStation = FieldNumber(map.MaxStation);
-        records.ProcMinLine = FieldNumber(map.MinLine);
-        records.ProcMaxLine = FieldNumber(map.MaxLine);
+        records.ProcMinStation = FieldNumber(map.MinStation, "First Station");
+        records.ProcMaxStation = FieldNumber(map.MaxStation, "Last Station");
+        records.ProcMinLine = FieldNumber(map.MinLine, "First Line");
+        records.ProcMaxLine = FieldNumber(map.MaxLine, "Last Line");
     }
     CheckStretch(records.ProcMinStation, records.ProcMaxStation, data.MinStation, data.MaxStation,
                  "station");
@@ -107,16 +133,16 @@ bool SectionRun(TKavRecords &records, ProcessWindows &windows, ProcessingEnviron
     const SectionProcessFields &section = windows.Section;
     records.SectionAlongLine = section.AlongLine;
     if (section.AlongLine) {
-        records.ProcMinStation = FieldNumber(section.MinStation);
-        records.ProcMaxStation = FieldNumber(section.MaxStation);
-        records.SectionLine = FieldNumber(section.LineNumber);
+        records.ProcMinStation = FieldNumber(section.MinStation, "First Station");
+        records.ProcMaxStation = FieldNumber(section.MaxStation, "Last Station");
+        records.SectionLine = FieldNumber(section.LineNumber, "Line");
         CheckStretch(records.ProcMinStation, records.ProcMaxStation, data.MinStation,
                      data.MaxStation, "station");
         CheckStretch(records.SectionLine, records.SectionLine, data.MinLine, data.MaxLine, "line");
     } else {
-        records.ProcMinLine = records.ProcMinStation = FieldNumber(section.MinLine);
-        records.ProcMaxLine = records.ProcMaxStation = FieldNumber(section.MaxLine);
-        records.SectionStation = FieldNumber(section.StationNumber);
+        records.ProcMinLine = records.ProcMinStation = FieldNumber(section.MinLine, "First Line");
+        records.ProcMaxLine = records.ProcMaxStation = FieldNumber(section.MaxLine, "Last Line");
+        records.SectionStation = FieldNumber(section.StationNumber, "Station");
         CheckStretch(records.ProcMinLine, records.ProcMaxLine, data.MinLine, data.MaxLine, "line");
         CheckStretch(records.SectionStation, records.SectionStation, data.MinStation,
                      data.MaxStation, "station");
@@ -203,8 +229,8 @@ bool RunProcessing(TKavRecords &records, ProcessWindows &windows,
 bool RunBatch(TKavRecords &records, ProcessWindows &windows, ProcessingEnvironment &environment) {
     BatchScope batch(records);
     if (environment.SurferAvailable && environment.Maps) environment.Maps->CloseOpenDocuments();
-    const auto runs = [&](EditState &field, int32_t last) {
-        for (int32_t n = FieldNumber(field); n <= last; ++n) {
+    const auto runs = [&](EditState &field, const char *name, int32_t last) {
+        for (int32_t n = FieldNumber(field, name); n <= last; ++n) {
             field.Text = std::to_string(n);
             if (environment.ProcessPendingMessages) environment.ProcessPendingMessages(windows);
             BuildOutputName(records, windows, environment);
@@ -214,15 +240,17 @@ bool RunBatch(TKavRecords &records, ProcessWindows &windows, ProcessingEnvironme
     };
     if (windows.Map.Visible) {
         MapProcessFields &map = windows.Map;
-        if (!runs(map.OrtGrid ? map.OrtNFreq : map.ChaNFreq, kChannelCount)) return false;
+        if (!runs(map.OrtGrid ? map.OrtNFreq : map.ChaNFreq, "Frequency", kChannelCount))
+            return false;
         environment.Messages.Inform(records.Options.UseSurfer ? kBatchMapsShown : kBatchCompleted);
         return true;
     }
     if (windows.Section.Visible) {
         SectionProcessFields &section = windows.Section;
         const bool along = section.AlongLine;
-        if (!runs(along ? section.LineNumber : section.StationNumber,
-                  FieldNumber(along ? section.MaxLine : section.MaxStation)))
+        if (!runs(along ? section.LineNumber : section.StationNumber, along ? "Line" : "Station",
+                  FieldNumber(along ? section.MaxLine : section.MaxStation,
+                              along ? "Last Line" : "Last Station")))
             return false;
         environment.Messages.Inform(records.Options.UseSurfer ? kSectionsShown : kBatchCompleted);
         return true;

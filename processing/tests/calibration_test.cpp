@@ -57,7 +57,48 @@ TEST_F(CalibrationFile, MissingKeysTakeTheirDefaultsAndKeysAreMatchedWithoutCase
         EXPECT_DOUBLE_EQ(set.M2[k], 1.0);
     }
     EXPECT_DOUBLE_EQ(set.AirCurrent[2], 7);
-    EXPECT_TRUE(prompts.messages.empty());
+    ASSERT_EQ(prompts.messages.size(), 1u) << "r2=oops is reported, the empty GF3 is not";
+    EXPECT_NE(prompts.messages[0].text.find("[r] r2 = oops"), std::string::npos);
+}
+
+// Values that are not numbers keep their fallback and are reported with the
+// file, the section, the key and the text, so no run trusts them unawares.
+TEST_F(CalibrationFile, ValuesThatAreNotNumbersAreReportedWithFileSectionAndKey) {
+    struct Case {
+        const char *line; // in section [GainFactor], or [r] for nt
+        char separator;
+        const char *reported; // nullptr: read without a word
+    };
+    const Case cases[] = {
+        {"GF5=0,5", '.', "[GainFactor] GF5 = 0,5"},
+        {"GF5=0.5", ',', "[GainFactor] GF5 = 0.5"},
+        {"GF5=nan", '.', "[GainFactor] GF5 = nan"},
+        {"GF5=inf", '.', "[GainFactor] GF5 = inf"},
+        {"GF5=1e400", '.', "[GainFactor] GF5 = 1e400"},
+        {"GF5=five", '.', "[GainFactor] GF5 = five"},
+        {"GF5=0.5", '.', nullptr},
+        {"GF5=", '.', nullptr},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.line);
+        Write(9, std::string("[GainFactor]\n") + c.line + "\n[r]\nnt=9999999999\n");
+        prompts.messages.clear();
+        Read(9, c.separator);
+        ASSERT_EQ(prompts.messages.size(), 1u);
+        const MessageRequest &shown = prompts.messages[0];
+        EXPECT_EQ(shown.type, MessageType::Warning);
+        EXPECT_NE(shown.text.find("\"" + (folder / "Orvex_Kav#9.ini").string() + "\""),
+                  std::string::npos)
+            << shown.text;
+        EXPECT_NE(shown.text.find("[r] nt = 9999999999"), std::string::npos) << "out of range";
+        EXPECT_EQ(shown.text.find("[GainFactor]") != std::string::npos, c.reported != nullptr)
+            << shown.text;
+        if (c.reported) {
+            EXPECT_NE(shown.text.find(c.reported), std::string::npos) << shown.text;
+        }
+        EXPECT_DOUBLE_EQ((*sets)[9].GainFactor[5], c.reported ? 1.0 : (c.line[4] ? 0.5 : 1.0));
+        EXPECT_EQ((*sets)[9].nt, 1);
+    }
 }
 
 TEST_F(CalibrationFile, MissingFileWarnsOnceAndReadsAllOnes) {
@@ -66,6 +107,9 @@ TEST_F(CalibrationFile, MissingFileWarnsOnceAndReadsAllOnes) {
                                    "Ini File 'Orvex.ini' Does not exist! You should restore it!"});
     EXPECT_EQ(prompts.messages[0].type, MessageType::Warning);
     EXPECT_EQ(prompts.messages[0].buttons, unsigned{ButtonOk});
+    EXPECT_EQ(prompts.messages[0].details, "The calibration file \"" +
+                                               (folder / "Orvex_Kav#9.ini").string() +
+                                               "\" was not found.");
     EXPECT_DOUBLE_EQ((*sets)[9].CurrentCoef[7], 1.0);
     EXPECT_EQ((*sets)[9].nt, 1);
 }

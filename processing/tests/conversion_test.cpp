@@ -283,3 +283,52 @@ TEST_F(Conversion, SoundingCurveFilterReadsTheUnfilteredValues) {
 }
 
 } // namespace
+
+namespace {
+
+// A calibration value of zero that makes the conversion meaningless stops the
+// conversion with its name instead of giving every record the same number.
+TEST_F(Conversion, ZeroCalibrationValuesThatMakeAConversionMeaninglessAreReported) {
+    struct Case {
+        const char *key;
+        void (*zero)(TKavCalibration &);
+        Units units;
+        SignalKind signal;
+    };
+    const Case cases[] = {
+        {"GainFactor GF1", [](TKavCalibration &c) { c.GainFactor[1] = 0; }, Units::AppCond,
+         SignalKind::InVolts},
+        {"GainFactor GF1", [](TKavCalibration &c) { c.GainFactor[1] = 0; }, Units::Signal,
+         SignalKind::AdcCustom},
+        {"r r1", [](TKavCalibration &c) { c.r1 = 0; }, Units::AppResistivity, SignalKind::InVolts},
+        {"r r2", [](TKavCalibration &c) { c.r2 = 0; }, Units::Ppm, SignalKind::InVolts},
+        {"r rt", [](TKavCalibration &c) { c.rt = 0; }, Units::AppCond, SignalKind::InVolts},
+        {"r nt", [](TKavCalibration &c) { c.nt = 0; }, Units::AppCond, SignalKind::InVolts},
+        {"Frequencies F1", [](TKavCalibration &c) { c.Frequencies[1] = 0; }, Units::AppCond,
+         SignalKind::InVolts},
+    };
+    for (const Case &c : cases) {
+        SetUp();
+        SCOPED_TRACE(c.key);
+        records.Options.OutputUnits = c.units;
+        records.Options.SignalType = c.signal;
+        c.zero(records.Options.Calibration[9]);
+        try {
+            Convert(1);
+            ADD_FAILURE() << "converted";
+        } catch (const RangeError &error) {
+            EXPECT_NE(std::string(error.what()).find(std::string("(") + c.key + ") of 0"),
+                      std::string::npos)
+                << error.what();
+            EXPECT_NE(std::string(error.what()).find("Orvex_Kav#9.ini"), std::string::npos);
+        }
+    }
+    // A zero gain does not matter to the phase, which it does not scale.
+    SetUp();
+    records.Options.OutputUnits = Units::AppCond;
+    records.Options.FieldComponent = Component::Phase;
+    records.Options.Calibration[9].GainFactor[1] = 0;
+    EXPECT_NO_THROW(Convert(1));
+}
+
+} // namespace

@@ -68,15 +68,6 @@ std::string Vertex(double x, double y) {
     return Field(x) + Field(y) + kLineEnd;
 }
 
-bool SameFile(const std::string &a, const std::string &b) {
-    if (a.empty() || b.empty()) return false;
-    std::error_code error;
-    const auto ca = std::filesystem::weakly_canonical(a, error);
-    if (error) return a == b;
-    const auto cb = std::filesystem::weakly_canonical(b, error);
-    return error ? a == b : ca == cb;
-}
-
 // Runs one step of a run; a failure names the step.
 template <typename Step> void RunStep(const char *what, Step step) {
     try {

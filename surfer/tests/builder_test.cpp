@@ -12,6 +12,7 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <ostream>
 
 using namespace orvex;
 using ::testing::HasSubstr;
@@ -70,6 +71,11 @@ struct RampCase {
     int levels;
     std::vector<int> expected;
 };
+
+// Test names show the case's name, not the bytes of the case.
+void PrintTo(const RampCase &c, std::ostream *os) {
+    *os << c.name;
+}
 
 class FillLevelColorsTest : public ::testing::TestWithParam<RampCase> {};
 

@@ -9,6 +9,7 @@
 
 #include <climits>
 #include <cstring>
+#include <sys/mman.h>
 
 namespace orvex {
 
@@ -29,6 +30,21 @@ bool BeginsWithSurveyFileMark(const std::string &fileName) {
     return marked;
 }
 
+// Gives the pages of a transfer array back to the system once the records have taken
+// their values, from `released` up to element `taken`: the records grow while the
+// arrays shrink, so a load's peak stays near the size of the records it makes. Only
+// arrays mapped on their own (LargeBlockAllocator) are released; their pages read
+// back as zeros if touched again.
+template <typename T> void ReleaseTaken(SurveyArray<T> &array, size_t taken, size_t &released) {
+    constexpr size_t kPage = 4096;
+    if (array.size() * sizeof(T) < LargeBlockAllocator<T>::kMappedFrom) return;
+    auto *base = reinterpret_cast<unsigned char *>(array.data());
+    const size_t end = taken * sizeof(T) / kPage * kPage;
+    if (end <= released) return;
+    ::madvise(base + released, end - released, MADV_DONTNEED);
+    released = end;
+}
+
 // The library path; false when the library refuses the file.
 bool LoadThroughLibrary(TKavSurveyData &data, const char *name) {
     char text1[256], text2[256], text3[256];
@@ -42,16 +58,17 @@ bool LoadThroughLibrary(TKavSurveyData &data, const char *name) {
 
     data.DeviceNumber = device;
     const size_t records = count > 0 ? static_cast<size_t>(count) : 0;
+    const bool chaotic = stations == 0 && lines == 0 && xStep == 0.0 && yStep == 0.0;
+    // The records keep no tag, and only a chaotic survey has coordinates.
     TIntArray value1(records * kChannelCount), value2(records * kChannelCount),
         value3(records * kChannelCount), value4(records * kChannelCount);
-    TDWordArray tags(records);
-    TDoubleArray coord1(records), coord2(records);
-    if (KavFileLoadData(value1.data(), value2.data(), value3.data(), value4.data(), tags.data(),
-                        coord1.data(), coord2.data()) == 0 ||
+    TDoubleArray coord1(chaotic ? records : 0), coord2(chaotic ? records : 0);
+    if (KavFileLoadData(value1.data(), value2.data(), value3.data(), value4.data(), nullptr,
+                        chaotic ? coord1.data() : nullptr,
+                        chaotic ? coord2.data() : nullptr) == 0 ||
         KavFileLoadClose() == 0)
         return true; // accepted but not completed: nothing more changes
 
-    const bool chaotic = stations == 0 && lines == 0 && xStep == 0.0 && yStep == 0.0;
     if (!chaotic && (stations < 1 || lines < 1))
         throw RangeError("The survey data file \"" + std::string(name) +
                          "\" holds no grid of stations and lines.");
@@ -79,6 +96,8 @@ bool LoadThroughLibrary(TKavSurveyData &data, const char *name) {
         data.XStep = xStep;
         data.YStep = yStep;
     }
+    constexpr size_t kReleaseEvery = 16384; // records between releases (about 1 MB an array)
+    size_t released[4] = {};
     for (size_t i = 0; i < records; ++i) {
         TStationRecord &record = data.Stations.emplace_back();
         const size_t base = i * kChannelCount;
@@ -89,6 +108,13 @@ bool LoadThroughLibrary(TKavSurveyData &data, const char *name) {
         if (chaotic) {
             record.CoordX = coord1[i];
             record.CoordY = coord2[i];
+        }
+        if ((i + 1) % kReleaseEvery == 0) {
+            const size_t taken = (i + 1) * kChannelCount;
+            ReleaseTaken(value1, taken, released[0]);
+            ReleaseTaken(value2, taken, released[1]);
+            ReleaseTaken(value3, taken, released[2]);
+            ReleaseTaken(value4, taken, released[3]);
         }
     }
     data.Loaded = true;
@@ -164,6 +190,15 @@ void LoadSurveyFile(TKavSurveyData &data, const std::string &fileName) {
     if (fileName.size() >= kMaxFileName)
         throw RangeError("The file name is too long (" + std::to_string(fileName.size()) +
                          " characters; at most 999).");
+    // A named pipe or a device would hang the reading or grow it without end;
+    // refused as any failed load is, with the data cleared.
+    try {
+        RequireRegularFile(fileName, "survey data file");
+    } catch (const InputOutputError &) {
+        ClearDataPart(data);
+        data.SourceFile = fileName;
+        throw;
+    }
     if (LoadThroughLibrary(data, fileName.c_str())) return;
     if (BeginsWithSurveyFileMark(fileName))
         throw InputOutputError("The survey data file \"" + fileName +

@@ -12,6 +12,9 @@ namespace {
 
 constexpr uint16_t kBeginOfFile = 0x0809, kLabel = 0x0204, kEndOfFile = 0x000A;
 constexpr uint16_t kWorksheet = 0x0010;
+// The code page of the 8-bit cell texts: without it readers guess ASCII and
+// garble the Cyrillic survey texts.
+constexpr uint16_t kCodePage = 0x0042, kWindows1251 = 1251;
 constexpr size_t kMaxLabelText = 0xFFFF - 8; // the record length is text length + 8
 constexpr size_t kFlushAt = size_t{1} << 20;
 
@@ -46,6 +49,9 @@ void ExportGridToExcel(const GridTexts &grid, const std::string &fileName) {
     Put16(out, kWorksheet); // sheet kind
     Put16(out, 0);          // build
     Put16(out, 0);          // year
+    Put16(out, kCodePage);
+    Put16(out, 2);
+    Put16(out, kWindows1251);
     for (int column = 0; column < columns; ++column) {
         for (int row = 0; row < rows; ++row) {
             const std::string text = EightBit(grid.Cell(row, column));

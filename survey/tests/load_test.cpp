@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <filesystem>
 
 using namespace orvex;
@@ -82,6 +84,39 @@ TEST_F(LoadTest, RegularSurveyDataFile) {
     EXPECT_EQ(r.RawCurrent[3], 25);
     EXPECT_EQ(r.ChannelUsed[3], 1);
     EXPECT_TRUE(RecordUnused(data.Stations[1]));
+}
+
+// A survey large enough that the loader gives the transfer arrays' pages back while it
+// builds the records: every record still gets its own values.
+TEST_F(LoadTest, LargeSurveyKeepsEveryRecordsValues) {
+    const int32_t stations = 400, lines = 200, first = 0; // 80,000 records, 4.5 MB an array
+    const size_t n = size_t(stations) * size_t(lines);
+    std::vector<int32_t> v1(n * 14), v2(n * 14), v3(n * 14), v4(n * 14);
+    auto code = [](size_t i, int k) { return int32_t((i * 7 + size_t(k)) % 50000); };
+    for (size_t i = 0; i < n; ++i)
+        for (int k = 1; k <= 14; ++k) {
+            const size_t at = i * 14 + size_t(k) - 1;
+            v1[at] = 128 * code(i, k);
+            v2[at] = -128 * k;
+            v3[at] = code(i, k);
+            v4[at] = k;
+        }
+    const double step = 5;
+    ASSERT_EQ(KavFileSaveRegular(Path("large.kav").c_str(), nullptr, nullptr, nullptr, nullptr,
+                                 nullptr, nullptr, nullptr, &first, &first, &stations, &lines,
+                                 &step, &step, v1.data(), v2.data(), v3.data(), v4.data(), nullptr),
+              1);
+    TKavSurveyData data;
+    LoadSurveyFile(data, Path("large.kav"));
+    ASSERT_EQ(data.Stations.size(), n);
+    size_t wrong = 0;
+    for (size_t i = 0; i < n; ++i)
+        for (int k = 1; k <= 14; ++k) {
+            const TStationRecord &r = data.Stations[i];
+            wrong += r.RawComp1[k] != code(i, k) || r.RawComp2[k] != -k ||
+                     r.CurrentComp1[k] != code(i, k) || r.CurrentComp2[k] != k;
+        }
+    EXPECT_EQ(wrong, 0u);
 }
 
 TEST_F(LoadTest, ScatteredFileReplacesAnOrthogonalSurvey) {
@@ -198,6 +233,20 @@ TEST_F(LoadTest, FailuresClearTheDataAndSayWhy) {
 
     EXPECT_THROW(LoadSurveyFile(data, Path("missing.kav")), InputOutputError);
     EXPECT_FALSE(data.Loaded);
+    // A named pipe (no writer: reading it would wait for ever) and a device are
+    // refused at once, saying what they are.
+    ASSERT_EQ(::mkfifo(Path("pipe.kav").c_str(), 0600), 0);
+    for (const std::string &special : {Path("pipe.kav"), std::string("/dev/zero")}) {
+        LoadSurveyFile(data, SaveRegular("grid.kav", 0, 0, 2, 2));
+        try {
+            LoadSurveyFile(data, special);
+            ADD_FAILURE() << special;
+        } catch (const InputOutputError &e) {
+            EXPECT_NE(std::string(e.what()).find("\"" + special + "\": it is a"), std::string::npos)
+                << e.what();
+        }
+        EXPECT_FALSE(data.Loaded);
+    }
 
     // A legacy header describing an absurd grid is refused before any allocation.
     std::string absurd = bytes;

@@ -156,11 +156,14 @@ TEST_F(SaveExportTest, WorksheetRecordsOfAnEditDataGrid) {
     ExportGridToExcel(grid, scratch / "grid.xls");
     const std::string bytes = ReadWholeFile(scratch / "grid.xls");
 
-    const std::string beginning("\x09\x08\x08\x00\x00\x00\x10\x00\x00\x00\x00\x00", 12);
-    EXPECT_EQ(bytes.substr(0, 12), beginning);
+    // The beginning of the file, then the code page of the texts (1251).
+    const std::string beginning("\x09\x08\x08\x00\x00\x00\x10\x00\x00\x00\x00\x00"
+                                "\x42\x00\x02\x00\xE3\x04",
+                                18);
+    EXPECT_EQ(bytes.substr(0, 18), beginning);
     EXPECT_EQ(bytes.substr(bytes.size() - 4), std::string("\x0A\x00\x00\x00", 4));
     // Column by column, every row of the grid, the header row first.
-    size_t p = 12;
+    size_t p = 18;
     int cells = 0;
     for (int column = 0; column < 44; ++column)
         for (int row = 0; row < 3; ++row, ++cells) {
@@ -178,7 +181,7 @@ TEST_F(SaveExportTest, WorksheetRecordsOfAnEditDataGrid) {
     EXPECT_EQ(cells, 132);
     EXPECT_EQ(p + 4, bytes.size());
     EXPECT_EQ(grid.Cell(1, 0), "UnUsed! 0.0"); // exported with text length 11
-    EXPECT_EQ(bytes.substr(12, 19), std::string("\x04\x02\x0F\x00\x00\x00\x00\x00\x00\x00\x07\x00"
+    EXPECT_EQ(bytes.substr(18, 19), std::string("\x04\x02\x0F\x00\x00\x00\x00\x00\x00\x00\x07\x00"
                                                 "X Coord",
                                                 19));
 }
@@ -188,13 +191,13 @@ TEST_F(SaveExportTest, WorksheetTextsLimitsAndFailures) {
     ExportGridToExcel(FakeGrid(1, 2, [](int, int c) { return c ? "" : "Юг"; }),
                       scratch / "texts.xls");
     const std::string texts = ReadWholeFile(scratch / "texts.xls");
-    EXPECT_EQ(texts.substr(12, 14), std::string("\x04\x02\x0A\x00\x00\x00\x00\x00\x00\x00\x02\x00"
+    EXPECT_EQ(texts.substr(18, 14), std::string("\x04\x02\x0A\x00\x00\x00\x00\x00\x00\x00\x02\x00"
                                                 "\xDE\xE3",
                                                 14));
-    EXPECT_EQ(texts.substr(26, 12),
+    EXPECT_EQ(texts.substr(32, 12),
               std::string("\x04\x02\x08\x00\x00\x00\x01\x00\x00\x00\x00\x00", 12));
     ExportGridToExcel(FakeGrid(0, 0, {}), scratch / "empty.xls");
-    EXPECT_EQ(ReadWholeFile(scratch / "empty.xls").size(), 16u);
+    EXPECT_EQ(ReadWholeFile(scratch / "empty.xls").size(), 22u);
 
     // The last row a worksheet can address is 65535.
     ExportGridToExcel(FakeGrid(65536, 1, [](int, int) { return "1"; }), scratch / "full.xls");

@@ -31,6 +31,7 @@ struct MessageRequest {
     std::string text;
     std::string caption; // empty: the application's title
     unsigned buttons = ButtonOk;
+    std::string details = {}; // shown on request under the text (a box's details); may be empty
 };
 
 // A file dialog. `filter` is a list of "description|patterns" pairs joined by
