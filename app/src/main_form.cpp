@@ -449,22 +449,34 @@ void TMainForm::UpdateToolCommands() {
 }
 
 void TMainForm::RedockIfFramesChanged() {
-    std::array<QMargins, kToolWindowCount> frames{};
-    for (size_t i = 0; i < tools_.size(); ++i)
-        if (tools_[i] && tools_[i]->isVisible()) {
-            const QRect outer = tools_[i]->frameGeometry(), inner = tools_[i]->geometry();
-            frames[i] = QMargins(inner.left() - outer.left(), inner.top() - outer.top(),
-                                 outer.right() - inner.right(), outer.bottom() - inner.bottom());
-        }
-    if (frames == toolFrames_) return;
-    toolFrames_ = frames;
+    // A move event through a window's handle brings the frame its widget knows up
+    // to date (a widget learns its frame only when it is moved or resized) and
+    // lets the widget place its companions.
+    const auto moved = [](QWidget *window) {
+        QMoveEvent move(window->windowHandle()->position(), window->windowHandle()->position());
+        QCoreApplication::sendEvent(window->windowHandle(), &move);
+    };
+    bool changed = false;
+    for (size_t i = 0; i < tools_.size(); ++i) {
+        QWidget *window = tools_[i];
+        if (!window || !window->isVisible() || !window->windowHandle()) continue;
+        const QMargins frame = window->windowHandle()->frameMargins();
+        if (frame == toolFrames_[i]) continue;
+        toolFrames_[i] = frame;
+        changed = true;
+        moved(window);
+        // Placed before its frame was known, the window may stand elsewhere than
+        // its widget believes: placing it again where it believes puts it there.
+        const QPoint at = window->pos();
+        window->move(at + QPoint(0, 1));
+        window->move(at);
+    }
+    if (!changed) return;
     // Each group's leading window places its companions whenever it moves.
     for (ToolWindow lead : {ToolWindow::CommonProcess, ToolWindow::CreateMaps,
                             ToolWindow::ReliefSection, ToolWindow::Communication})
-        if (QWidget *window = Tool(lead); window && window->isVisible()) {
-            QMoveEvent move(window->pos(), window->pos());
-            QCoreApplication::sendEvent(window, &move);
-        }
+        if (QWidget *window = Tool(lead); window && window->isVisible() && window->windowHandle())
+            moved(window);
 }
 
 void TMainForm::ShowToolWindow(ToolWindow which) {

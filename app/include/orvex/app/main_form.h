@@ -105,7 +105,7 @@ private:
     bool surferAvailable_ = false;
     std::function<void(int)> outputFormat_;
     std::array<QWidget *, kToolWindowCount> tools_{};
-    std::array<QMargins, kToolWindowCount> toolFrames_{}; // as last docked
+    std::array<QMargins, kToolWindowCount> toolFrames_{}; // as the window manager last gave them
 
     QAction *new_ = nullptr, *open_ = nullptr, *saveAs_ = nullptr, *export_ = nullptr,
             *print_ = nullptr, *exit_ = nullptr;
