@@ -5,9 +5,13 @@
 // --screenshot writes a picture of the main window to FILE once the surveys
 // are open and ends the program (for the documentation). --screenshot-process
 // instead chooses Map or Section Process, loads the first survey into the
-// Common Process window, opens Process Options and pictures the whole screen. --no-map-server, or
-// ORVEX_NO_MAP_SERVER=1 in the environment, starts the program as if the map
-// server could not be created.
+// Common Process window, opens Process Options and pictures the whole screen.
+// --screenshot-process maps|relief|communication pictures the other tool
+// windows: Create Maps with the data sheets given (and Multi Map Options below
+// it), Relief Section with the section grid and topographic profile given (and
+// its preview above it), Communication with Port Settings beside it.
+// --no-map-server, or ORVEX_NO_MAP_SERVER=1 in the environment, starts the
+// program as if the map server could not be created.
 #include "orvex/app/error_handler.h"
 #include "orvex/app/qt_prompts.h"
 #include "orvex/app/workbench.h"
@@ -15,6 +19,7 @@
 #include "orvex/processing_ui/proc_opt_form.h"
 #include "orvex/session.h"
 
+#include <QAbstractButton>
 #include <QAction>
 #include <QFile>
 #include <QPainter>
@@ -63,6 +68,10 @@ documents to PNG, SVG or PDF).
   --screenshot-process map|section FILE
                      write a picture of the processing windows with the first
                      survey loaded to FILE, then end
+  --screenshot-process maps|relief|communication FILE [INPUT...]
+                     write a picture of Create Maps with the data sheets
+                     given, of Relief Section with the section grid and
+                     topographic profile given, or of Communication, then end
   --help             this text
 )";
 
@@ -84,6 +93,47 @@ std::string MissingDisplay(int argc, char **argv) {
     if (platform.empty() && !set("DISPLAY") && !set("WAYLAND_DISPLAY"))
         return "neither DISPLAY nor WAYLAND_DISPLAY is set";
     return "";
+}
+
+// The open dialogs of a picture for the documentation answer with the files
+// given on the command line, in order.
+class ScreenshotPrompts : public QtPrompts {
+public:
+    std::vector<std::string> OpenFiles(const FileDialogRequest &request) override {
+        if (answers_.empty()) return QtPrompts::OpenFiles(request);
+        std::vector<std::string> answer = std::move(answers_.front());
+        answers_.erase(answers_.begin());
+        return answer;
+    }
+    void Answer(std::vector<std::string> files) { answers_.push_back(std::move(files)); }
+
+private:
+    std::vector<std::vector<std::string>> answers_;
+};
+
+// Shows a tool window through its command and fills it as the user would.
+void ShowOtherToolWindow(TMainForm &main, ScreenshotPrompts &prompts, const QString &kind,
+                         const std::vector<std::string> &files) {
+    const auto click = [&](ToolWindow which, const char *button) {
+        if (QWidget *window = main.Tool(which))
+            if (auto *b = window->findChild<QAbstractButton *>(button)) b->click();
+    };
+    if (kind == "maps") {
+        prompts.Answer(files);
+        main.findChild<QAction *>("Action_CreateMaps")->trigger();
+        click(ToolWindow::CreateMaps, "SpeedButton_DataFiles");
+        click(ToolWindow::CreateMaps, "Button_MMOptions");
+    } else if (kind == "relief") {
+        for (const std::string &file : files)
+            prompts.Answer({file});
+        main.findChild<QAction *>("Action_ReliefSection")->trigger();
+        click(ToolWindow::ReliefSection, "SpeedButtonGridFileName");
+        click(ToolWindow::ReliefSection, "SpeedButtonRelFileName");
+        click(ToolWindow::ReliefSection, "ShowCheckBox");
+    } else {
+        main.findChild<QAction *>("Action_PortSettings")->trigger();
+        main.findChild<QAction *>("Action_Communication")->trigger();
+    }
 }
 
 } // namespace
@@ -124,7 +174,7 @@ int main(int argc, char **argv) {
             files.push_back(argument);
     }
 
-    QtPrompts prompts;
+    ScreenshotPrompts prompts;
     application.SetPrompts(&prompts);
     TWorkbench workbench(prompts, BuiltToolWindows(), MapEngineFactory(noMapServer));
     workbench.CreateWindows();
@@ -133,7 +183,9 @@ int main(int argc, char **argv) {
 
     // Files open once the event loop runs, as if chosen in the Open dialog.
     QTimer::singleShot(0, &main, [&] {
-        if (!processKind.isEmpty()) {
+        if (processKind == "maps" || processKind == "relief" || processKind == "communication") {
+            ShowOtherToolWindow(main, prompts, processKind, files);
+        } else if (!processKind.isEmpty()) {
             const char *command =
                 processKind == "section" ? "Action_SectionProcess" : "Action_MapProcess";
             main.findChild<QAction *>(command)->trigger();

@@ -1,9 +1,9 @@
 #include "orvex/app/main_form.h"
 
+#include "orvex/app/edit_data_form.h"
 #include "orvex/app/error_handler.h"
 #include "orvex/app/help_viewer.h"
 #include "orvex/files.h"
-#include "orvex/app/edit_data_form.h"
 #include "orvex/survey/save.h"
 #include "orvex/survey/worksheet.h"
 #include "orvex/text.h"
@@ -22,13 +22,16 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenuBar>
+#include <QMoveEvent>
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QScreen>
 #include <QShortcut>
 #include <QTextEdit>
+#include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
+#include <QWindow>
 
 #include <filesystem>
 
@@ -303,6 +306,11 @@ bool TMainForm::eventFilter(QObject *watched, QEvent *event) {
         }
         return false;
     }
+    // The frame of a window shown for the first time comes from the window
+    // manager only after the window is on screen.
+    if (event->type() == QEvent::Show && !event->spontaneous())
+        for (int delay : {50, 250, 1000})
+            QTimer::singleShot(delay, this, [this] { RedockIfFramesChanged(); });
     // A tool window that closes hands the screen back to the main window.
     if (event->type() == QEvent::Hide && !event->spontaneous() && !isVisible())
         for (ToolWindow which : {ToolWindow::Communication, ToolWindow::CommonProcess,
@@ -440,6 +448,37 @@ void TMainForm::UpdateToolCommands() {
     processOptions_->setEnabled(Tool(ToolWindow::ProcessOptions) != nullptr);
 }
 
+void TMainForm::RedockIfFramesChanged() {
+    // A move event through a window's handle brings the frame its widget knows up
+    // to date (a widget learns its frame only when it is moved or resized) and
+    // lets the widget place its companions.
+    const auto moved = [](QWidget *window) {
+        QMoveEvent move(window->windowHandle()->position(), window->windowHandle()->position());
+        QCoreApplication::sendEvent(window->windowHandle(), &move);
+    };
+    bool changed = false;
+    for (size_t i = 0; i < tools_.size(); ++i) {
+        QWidget *window = tools_[i];
+        if (!window || !window->isVisible() || !window->windowHandle()) continue;
+        const QMargins frame = window->windowHandle()->frameMargins();
+        if (frame == toolFrames_[i]) continue;
+        toolFrames_[i] = frame;
+        changed = true;
+        moved(window);
+        // Placed before its frame was known, the window may stand elsewhere than
+        // its widget believes: placing it again where it believes puts it there.
+        const QPoint at = window->pos();
+        window->move(at + QPoint(0, 1));
+        window->move(at);
+    }
+    if (!changed) return;
+    // Each group's leading window places its companions whenever it moves.
+    for (ToolWindow lead : {ToolWindow::CommonProcess, ToolWindow::CreateMaps,
+                            ToolWindow::ReliefSection, ToolWindow::Communication})
+        if (QWidget *window = Tool(lead); window && window->isVisible() && window->windowHandle())
+            moved(window);
+}
+
 void TMainForm::ShowToolWindow(ToolWindow which) {
     QWidget *window = Tool(which);
     if (!window) return;
@@ -453,6 +492,12 @@ void TMainForm::ShowToolWindow(ToolWindow which) {
 void TMainForm::ShowBesideTool(ToolWindow which) {
     QWidget *window = Tool(which);
     if (!window) return;
+    // Shown over the main window, it stays over it when the main window is clicked.
+    window->winId();
+    if (QWindow *handle = window->windowHandle()) {
+        winId();
+        handle->setTransientParent(windowHandle());
+    }
     window->show();
     window->raise();
     window->activateWindow();

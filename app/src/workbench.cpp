@@ -16,6 +16,7 @@
 
 #include "mapengine/server_window.h"
 
+#include <QApplication>
 #include <QTabWidget>
 #include <QWidget>
 
@@ -149,6 +150,10 @@ TWorkbench::~TWorkbench() {
 }
 
 void TWorkbench::CreateWindows() {
+    // The program ends with its main window (closing it ends the loop). The tool
+    // windows do not count as windows for Qt, so while one of them hides the main
+    // window, closing the map server's window would otherwise end the program.
+    QApplication::setQuitOnLastWindowClosed(false);
     main_ = std::make_unique<TMainForm>(prompts_, [this](int32_t device, int channel) {
         return EngineChannelFrequency(engine_, device, channel);
     });

@@ -1,11 +1,11 @@
 #include "orvex/app/about_form.h"
+#include "orvex/app/edit_data_form.h"
 #include "orvex/app/error_handler.h"
 #include "orvex/app/qt_prompts.h"
 #include "orvex/app/view_form.h"
 #include "orvex/app/workbench.h"
 #include "orvex/errors.h"
 #include "orvex/files.h"
-#include "orvex/app/edit_data_form.h"
 #include "orvex/link/connection_form.h"
 #include "orvex/link/port_settings_form.h"
 #include "orvex/relief/relief_form.h"
@@ -16,6 +16,7 @@
 
 #include "mapengine/server_window.h"
 
+#include <QCheckBox>
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
@@ -24,6 +25,7 @@
 #include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
+#include <QWindow>
 
 #include <gtest/gtest.h>
 
@@ -90,6 +92,12 @@ TEST_F(WorkbenchTest, CommunicationAndPortSettingsCommands) {
     communication->findChild<QPushButton *>("Button_Close")->click();
     EXPECT_FALSE(settings->isVisible());
     EXPECT_TRUE(main.isVisible());
+
+    // Shown over the main window, Port Settings stays over it.
+    main.findChild<QAction *>("Action_PortSettings")->trigger();
+    ASSERT_TRUE(settings->isVisible());
+    EXPECT_EQ(settings->windowHandle()->transientParent(), main.windowHandle());
+    settings->close();
 }
 
 TEST_F(WorkbenchTest, ShippedWindowsAndTheAboutBox) {
@@ -192,6 +200,16 @@ TEST_F(WorkbenchTest, ReliefPreviewDrawsInTheViewWindowThatFollowsIt) {
     relief->close(); // closes the View window and hands the screen back
     EXPECT_FALSE(view->isVisible());
     EXPECT_TRUE(workbench.MainForm().isVisible());
+
+    // Opened again, the box says the preview is off; ticking it shows it again.
+    command->trigger();
+    auto *box = relief->findChild<QCheckBox *>("ShowCheckBox");
+    ASSERT_NE(box, nullptr);
+    EXPECT_FALSE(box->isChecked());
+    EXPECT_FALSE(view->isVisible());
+    box->click();
+    EXPECT_TRUE(view->isVisible());
+    relief->close();
 }
 
 TEST_F(WorkbenchTest, ErrorsEndTheCommandInTheErrorBox) {
@@ -300,5 +318,23 @@ TEST_F(WorkbenchTest, CreateMapsCommandShowsItsWindow) {
     EXPECT_EQ(window->windowTitle(), "Create Maps");
     EXPECT_FALSE(workbench.MainForm().isVisible());
     window->close();
+    EXPECT_TRUE(workbench.MainForm().isVisible());
+}
+
+// While a tool window hides the main window, the map server's window can be
+// the only ordinary window on screen: closing it must not end the program.
+TEST_F(WorkbenchTest, ClosingTheMapServerWindowLeavesTheProgramRunning) {
+    TWorkbench workbench(prompts);
+    workbench.CreateWindows();
+    workbench.MainForm().show();
+    workbench.MainForm().findChild<QAction *>("Action_CreateMaps")->trigger();
+    map::ServerWindow *server = workbench.ServerWindow();
+    ASSERT_NE(server, nullptr);
+    server->show();
+    QTimer::singleShot(0, server, [server] { server->close(); });
+    QTimer::singleShot(200, qApp, [] { QCoreApplication::exit(7); });
+    EXPECT_EQ(QCoreApplication::exec(), 7);
+    EXPECT_TRUE(workbench.Window(ToolWindow::CreateMaps)->isVisible());
+    workbench.Window(ToolWindow::CreateMaps)->close();
     EXPECT_TRUE(workbench.MainForm().isVisible());
 }

@@ -204,6 +204,12 @@ template <typename F> void ServerWindow::Guarded(F &&command) {
 }
 
 void ServerWindow::ShowServerWindow(bool visible) {
+    // Documents written since they were added show the name they were written under.
+    for (int i = 0; i < tabs_->count(); ++i)
+        if (auto *view = qobject_cast<PageView *>(tabs_->widget(i))) {
+            tabs_->setTabText(i, QString::fromStdString(view->Document().Title()));
+            tabs_->setTabToolTip(i, QString::fromStdString(view->Document().FullName()));
+        }
     setVisible(visible);
     if (visible) raise();
 }
@@ -224,6 +230,10 @@ void ServerWindow::DocumentRemoved(PlotDocument &document) {
 
 int ServerWindow::TabCount() const {
     return tabs_->count();
+}
+
+QString ServerWindow::TabTitle(int index) const {
+    return tabs_->tabText(index);
 }
 
 PageView *ServerWindow::CurrentView() const {

@@ -47,6 +47,21 @@ TEST(ServerWindow, TabsFollowTheDocumentsAndTheVisibleFlag) {
     EXPECT_FALSE(server.Visible());
 }
 
+// A document written after it was added (a multi-map page is built, then
+// written) is shown under its file's name once the window is shown.
+TEST(ServerWindow, TabsShowTheNameADocumentWasWrittenUnder) {
+    ScratchDir dir;
+    Application server;
+    ScriptedPrompts prompts;
+    ServerWindow window(server, prompts);
+    PlotDocument &page = server.Documents().Add(1);
+    page.Shapes().AddContourMap(WriteRamp(dir));
+    page.SaveAs(dir / "page.srf");
+    server.SetVisible(true);
+    EXPECT_EQ(window.TabTitle(0), "page.srf");
+    window.close();
+}
+
 TEST(ServerWindow, ZoomExportAndPrint) {
     ScratchDir dir;
     Application server;

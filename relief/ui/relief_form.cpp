@@ -6,6 +6,7 @@
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QHideEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QLocale>
@@ -283,6 +284,12 @@ void TRelSecForm::moveEvent(QMoveEvent *event) {
 
 void TRelSecForm::hideEvent(QHideEvent *event) {
     // Closing the window closes the View window; the main window shows itself again.
+    // The preview is then off, and the box says so when the window comes back.
+    if (!event->spontaneous() && controls_.ShowPreview.Checked) {
+        controls_.ShowPreview.Checked = false;
+        preview_->setChecked(false);
+        ClosePreview();
+    }
     if (view_.window) view_.window->close();
     QWidget::hideEvent(event);
 }

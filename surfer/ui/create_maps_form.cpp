@@ -184,10 +184,14 @@ void TForm_CreateMaps::SelectKind(int kind) {
     Refresh();
 }
 
-void TForm_CreateMaps::ShowMultiMapOptions() {
+void TForm_CreateMaps::FitMultiMapOptionsWidth() {
     multiMapOptions_.resize(frameGeometry().width() - (multiMapOptions_.frameGeometry().width() -
                                                        multiMapOptions_.width()),
                             multiMapOptions_.height());
+}
+
+void TForm_CreateMaps::ShowMultiMapOptions() {
+    FitMultiMapOptionsWidth();
     multiMapOptions_.show();
     multiMapOptions_.PlaceBelowAnchor();
     multiMapOptions_.raise();
@@ -217,7 +221,11 @@ void TForm_CreateMaps::showEvent(QShowEvent *event) {
 
 void TForm_CreateMaps::DockCompanions() {
     const QRect frame = frameGeometry();
-    if (multiMapOptions_.isVisible()) multiMapOptions_.PlaceBelowAnchor();
+    // The frames are known only once on screen: the width is fitted again.
+    if (multiMapOptions_.isVisible()) {
+        FitMultiMapOptionsWidth();
+        multiMapOptions_.PlaceBelowAnchor();
+    }
     if (QWidget *options = processOptions_.Window ? processOptions_.Window() : nullptr;
         options && options->isVisible())
         options->move(frame.left() + frame.width(), frame.top());

@@ -71,6 +71,7 @@ public:
     void DocumentRemoved(PlotDocument &document) override;
 
     int TabCount() const;
+    QString TabTitle(int index) const;
     PageView *CurrentView() const;
     PageView *ViewOf(const PlotDocument &document) const;
 

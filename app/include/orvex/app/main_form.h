@@ -8,6 +8,7 @@
 #include "orvex/survey/edit_grid.h"
 
 #include <QMainWindow>
+#include <QMargins>
 
 #include <array>
 #include <cstdint>
@@ -88,6 +89,9 @@ private:
     // Shows a window modeless without handing the screen over (Port Settings).
     void ShowBesideTool(ToolWindow which);
     void UpdateToolCommands();
+    // Docks the window groups again when the window manager has framed a window
+    // shown for the first time: placed before, it was placed without its frame.
+    void RedockIfFramesChanged();
     void UpdateEditActions();
     void EditCommand(int which);
     void TileChildren(Qt::Orientation orientation);
@@ -101,6 +105,7 @@ private:
     bool surferAvailable_ = false;
     std::function<void(int)> outputFormat_;
     std::array<QWidget *, kToolWindowCount> tools_{};
+    std::array<QMargins, kToolWindowCount> toolFrames_{}; // as the window manager last gave them
 
     QAction *new_ = nullptr, *open_ = nullptr, *saveAs_ = nullptr, *export_ = nullptr,
             *print_ = nullptr, *exit_ = nullptr;

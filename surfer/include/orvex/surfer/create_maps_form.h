@@ -62,6 +62,8 @@ protected:
 private:
     void Refresh();
     void DockCompanions();
+    // Multi Map Options as wide as this window, frames included.
+    void FitMultiMapOptionsWidth();
     void Guarded(const std::function<void()> &command);
 
     Prompts &prompts_;
