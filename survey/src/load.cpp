@@ -75,7 +75,10 @@ bool LoadThroughLibrary(TKavSurveyData &data, const char *name) {
                          "\" exceed the range of the grid.");
 
     // Records are built in place one by one, each while it is in cache; a
-    // reload into the same object reuses the memory it already holds.
+    // reload into the same object reuses the memory it already holds. The new
+    // records have no working values yet.
+    data.Work.clear();
+    data.Work.shrink_to_fit();
     data.Stations.clear();
     data.Stations.reserve(records);
     if (chaotic) {

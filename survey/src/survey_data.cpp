@@ -18,12 +18,29 @@ int64_t RecordIndex(const TKavSurveyData &data, int32_t station, int32_t line) {
 void ClearDataPart(TKavSurveyData &data) {
     data.Stations.clear();
     data.Stations.shrink_to_fit();
+    data.Work.clear();
+    data.Work.shrink_to_fit();
     data.MinStation = data.MaxStation = 0;
     data.MinLine = data.MaxLine = 0;
     data.LegacyKind = 0;
     data.XStep = data.YStep = 0;
     data.ChaoticGrid = 0;
     data.Loaded = false;
+}
+
+const TStationWork &StationWork(const TKavSurveyData &data, size_t m) {
+    static const TStationWork kNoneSet{};
+    return m < data.Work.size() ? data.Work[m] : kNoneSet;
+}
+
+TStationWork &StationWork(TKavSurveyData &data, size_t m) {
+    assert(m < data.Stations.size());
+    return StationWorkBlock(data)[m];
+}
+
+SurveyArray<TStationWork> &StationWorkBlock(TKavSurveyData &data) {
+    if (data.Work.size() != data.Stations.size()) data.Work.resize(data.Stations.size());
+    return data.Work;
 }
 
 bool RecordUnused(const TStationRecord &record) {
