@@ -32,11 +32,19 @@ bool BeginsWithSurveyFileMark(const std::string &fileName) {
 // their values, from `released` up to element `taken`: the records grow while the
 // arrays shrink, so a load's peak stays near the size of the records it makes. Only
 // arrays mapped on their own (LargeBlockAllocator) are released; their pages read
-// back as zeros if touched again.
+// back as zeros if touched again. The first release also gives back the mapping's
+// tail past the last element, which a huge page may have brought in.
 template <typename T> void ReleaseTaken(SurveyArray<T> &array, size_t taken, size_t &released) {
     constexpr size_t kPage = 4096;
-    if (array.size() * sizeof(T) < LargeBlockAllocator<T>::kMappedFrom) return;
+    constexpr size_t kHugePage = LargeBlockAllocator<T>::kHugePage;
+    const size_t bytes = array.capacity() * sizeof(T);
+    if (bytes < LargeBlockAllocator<T>::kMappedFrom) return;
     auto *base = reinterpret_cast<unsigned char *>(array.data());
+    if (released == 0) {
+        const size_t tail = (bytes + kPage - 1) / kPage * kPage;
+        const size_t mapped = (bytes + kHugePage - 1) / kHugePage * kHugePage;
+        if (tail < mapped) ::madvise(base + tail, mapped - tail, MADV_DONTNEED);
+    }
     const size_t end = taken * sizeof(T) / kPage * kPage;
     if (end <= released) return;
     ::madvise(base + released, end - released, MADV_DONTNEED);
@@ -96,7 +104,7 @@ bool LoadThroughLibrary(TKavSurveyData &data, const char *name) {
         data.XStep = xStep;
         data.YStep = yStep;
     }
-    constexpr size_t kReleaseEvery = 16384; // records between releases (about 1 MB an array)
+    constexpr size_t kReleaseEvery = 1024; // records between releases (56 kB an array)
     size_t released[4] = {};
     for (size_t i = 0; i < records; ++i) {
         TStationRecord &record = data.Stations.emplace_back();
