@@ -109,10 +109,7 @@ bool LoadThroughLibrary(TKavSurveyData &data, const char *name) {
     for (size_t i = 0; i < records; ++i) {
         TStationRecord &record = data.Stations.emplace_back();
         const size_t base = i * kChannelCount;
-        for (int k = 1; k <= kChannelCount; ++k) {
-            const size_t at = base + static_cast<size_t>(k - 1);
-            FillChannel(record, k, value1[at], value2[at], value3[at], value4[at]);
-        }
+        FillRecord(record, &value1[base], &value2[base], &value3[base], &value4[base]);
         if (chaotic) {
             record.CoordX = coord1[i];
             record.CoordY = coord2[i];

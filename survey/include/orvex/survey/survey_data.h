@@ -119,5 +119,8 @@ void MarkRecordUnused(TStationRecord &record);
 // within 1e-10 of zero.
 void FillChannel(TStationRecord &record, int channel, int32_t value1, int32_t value2,
                  int32_t value3, int32_t value4);
+// Fills channels 1..14 as FillChannel does, from fourteen values in each array.
+void FillRecord(TStationRecord &record, const int32_t *value1, const int32_t *value2,
+                const int32_t *value3, const int32_t *value4);
 
 } // namespace orvex
