@@ -2,8 +2,10 @@
 // reader and writer of the file layout, and the slot that holds a loaded survey.
 #pragma once
 
+#include <bit>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <memory>
 #include <optional>
 #include <string>
@@ -21,6 +23,11 @@ constexpr size_t kRegularBlockBytes = 40;
 constexpr size_t kScatteredBlockBytes = 12;
 constexpr uint32_t kNoCoordinatesFlag = 2;
 
+inline uint32_t BigEndianWord(uint32_t stored) {
+    if constexpr (std::endian::native == std::endian::little) return __builtin_bswap32(stored);
+    return stored;
+}
+
 // Whether the channel-mask bits of a stored record's bytes mark channel k (1..14).
 inline bool StoredChannelPresent(const unsigned char *record, int channel) {
     if (channel < 1 || channel > kChannels) return false;
@@ -35,11 +42,14 @@ inline void DecodeStoredChannel(const unsigned char *record, int channel, int32_
         values[0] = values[1] = values[2] = values[3] = 0;
         return;
     }
+    // Each value is three big-endian bytes: read four, and the arithmetic shift
+    // drops the fourth and sign-extends bit 23.
     const unsigned char *p = record + 12 * (channel - 1);
-    for (int j = 0; j < 4; ++j, p += 3)
-        values[j] =
-            static_cast<int32_t>(((uint32_t{p[0]} << 16) | (uint32_t{p[1]} << 8) | p[2]) << 8) >>
-            8; // sign-extend bit 23
+    for (int j = 0; j < 4; ++j, p += 3) {
+        uint32_t word;
+        std::memcpy(&word, p, 4);
+        values[j] = static_cast<int32_t>(BigEndianWord(word)) >> 8;
+    }
 }
 
 // One stored record: fourteen channels of four 24-bit big-endian values, the

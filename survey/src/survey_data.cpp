@@ -72,10 +72,10 @@ int32_t RoundedMagnitude(int32_t value3, int32_t value4) {
 #endif
 }
 
-} // namespace
-
-void FillChannel(TStationRecord &record, int channel, int32_t value1, int32_t value2,
-                 int32_t value3, int32_t value4) {
+// FillChannel's body, inlined into FillRecord's loop as well.
+[[gnu::always_inline]] inline void FillChannelInline(TStationRecord &record, int channel,
+                                                     int32_t value1, int32_t value2, int32_t value3,
+                                                     int32_t value4) {
     // Integer division truncates toward zero, as the real quotient does.
     record.RawComp1[channel] = value1 / 128;
     record.RawComp2[channel] = value2 / 128;
@@ -87,10 +87,17 @@ void FillChannel(TStationRecord &record, int channel, int32_t value1, int32_t va
         (record.RawComp1[channel] | record.RawComp2[channel] | value3 | value4) != 0 ? 1 : 0;
 }
 
+} // namespace
+
+void FillChannel(TStationRecord &record, int channel, int32_t value1, int32_t value2,
+                 int32_t value3, int32_t value4) {
+    FillChannelInline(record, channel, value1, value2, value3, value4);
+}
+
 void FillRecord(TStationRecord &record, const int32_t *value1, const int32_t *value2,
                 const int32_t *value3, const int32_t *value4) {
     for (int k = 1; k <= kChannelCount; ++k)
-        FillChannel(record, k, value1[k - 1], value2[k - 1], value3[k - 1], value4[k - 1]);
+        FillChannelInline(record, k, value1[k - 1], value2[k - 1], value3[k - 1], value4[k - 1]);
 }
 
 } // namespace orvex
