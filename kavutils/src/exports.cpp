@@ -11,8 +11,12 @@ using namespace kav;
 
 namespace {
 
+// The survey KavFileLoad accepted: its file stays open, and KavFileLoadData
+// decodes the records from it straight into the caller's arrays, so no list of
+// record objects is built in between.
 struct LibraryState {
-    LoadedSurveySlot slot;
+    FileHandle file; // null while no survey is held
+    StoredLayout layout;
     std::string lastError;
 };
 
@@ -76,26 +80,23 @@ int32_t KavFileLoad(const char *fileName, char *text1, char *text2, char *text3,
                     int32_t *year, int32_t *firstStation, int32_t *firstLine, int32_t *stations,
                     int32_t *lines, double *xStep, double *yStep) {
     LibraryState &state = State();
-    state.slot.Release(); // a new load replaces whatever is held
+    state.file.reset(); // a new load replaces whatever is held
     SurveyFileFormat format;
-    if (fileName == nullptr || !format.Load(state.slot, fileName)) {
+    if (fileName == nullptr || !format.Open(fileName, state.layout, state.file)) {
         state.lastError = fileName ? format.Error() : "no file name given";
         return 0;
     }
-    const RegularSurvey *regular = state.slot.Regular();
-    const SurveyData *survey = regular;
-    if (survey == nullptr) survey = state.slot.Scattered();
-    if (survey == nullptr) return Result(false, format);
-    CopyText(text1, survey->header.text[0]);
-    CopyText(text2, survey->header.text[1]);
-    CopyText(text3, survey->header.text[2]);
-    Give(recordCount, survey->SlotCount());
-    Give(deviceNumber, survey->header.deviceNumber);
-    Give(day, survey->header.day);
-    Give(month, survey->header.month);
-    Give(year, survey->header.year);
+    const StoredLayout &layout = state.layout;
+    CopyText(text1, layout.header.text[0]);
+    CopyText(text2, layout.header.text[1]);
+    CopyText(text3, layout.header.text[2]);
+    Give(recordCount, layout.count);
+    Give(deviceNumber, layout.header.deviceNumber);
+    Give(day, layout.header.day);
+    Give(month, layout.header.month);
+    Give(year, layout.header.year);
     GridGeometry geometry{0, 0, 0, 0, 0.0f, 0.0f};
-    if (regular != nullptr) geometry = regular->Geometry();
+    if (!layout.scattered) geometry = layout.geometry;
     Give(firstStation, geometry.firstStation);
     Give(firstLine, geometry.firstLine);
     Give(stations, geometry.stations);
@@ -109,33 +110,14 @@ int32_t KavFileLoad(const char *fileName, char *text1, char *text2, char *text3,
 int32_t KavFileLoadData(int32_t *value1, int32_t *value2, int32_t *value3, int32_t *value4,
                         uint32_t *tags, double *coord1, double *coord2) {
     LibraryState &state = State();
-    const ScatteredSurvey *scattered = state.slot.Scattered();
-    const SurveyData *survey = state.slot.Regular();
-    if (survey == nullptr) survey = scattered;
-    if (survey == nullptr) return 0;
-    int32_t *values[4] = {value1, value2, value3, value4};
-    for (size_t i = 0; i < survey->SlotCount(); ++i) {
-        const SurveyRecord *record = survey->Slot(i);
-        for (int k = 1; k <= kChannels; ++k) {
-            int32_t channel[4] = {0, 0, 0, 0};
-            if (record) record->ChannelValues(k, channel);
-            for (int j = 0; j < 4; ++j)
-                if (values[j]) values[j][i * kChannels + k - 1] = channel[j];
-        }
-        if (tags) tags[i] = record ? record->GetTag() : 0;
-    }
-    if (survey == scattered) {
-        for (size_t i = 0; i < scattered->SlotCount(); ++i) {
-            const auto [c1, c2] = scattered->Coordinates(i);
-            if (coord1) coord1[i] = c1;
-            if (coord2) coord2[i] = c2;
-        }
-    }
+    if (!state.file) return 0;
+    ReadStoredValues(state.file.get(), state.layout,
+                     {{value1, value2, value3, value4}, tags, coord1, coord2});
     return 1;
 }
 
 int32_t KavFileLoadClose(void) {
-    State().slot.Release();
+    State().file.reset();
     return 1;
 }
 

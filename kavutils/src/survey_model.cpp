@@ -181,24 +181,46 @@ bool SurveyFileFormat::Fail(const std::string &reason) {
     return false;
 }
 
-bool SurveyFileFormat::Load(SurveyReceiver &receiver, const std::string &fileName) {
+FileHandle SurveyFileFormat::OpenFile(const std::string &fileName, bool &scattered) {
     error_.clear();
-    std::FILE *file = std::fopen(fileName.c_str(), "rb");
-    if (file == nullptr) return Fail("cannot open the file");
-    struct stat info {};
-    bool ok = false;
-    uint16_t layout = 0;
-    if (::fstat(fileno(file), &info) != 0 || !S_ISREG(info.st_mode)) {
-        Fail("not a regular file");
-    } else {
-        fileSize_ = static_cast<uint64_t>(info.st_size);
-        if (!Seek(file, 782) || !ReadLittle(file, layout) || !Seek(file, 0))
-            Fail("shorter than a survey data file header");
-        else
-            ok = (layout & 1) ? ReadScattered(receiver, file) : ReadRegular(receiver, file);
+    FileHandle file(std::fopen(fileName.c_str(), "rb"));
+    if (!file) {
+        Fail("cannot open the file");
+        return nullptr;
     }
-    std::fclose(file);
-    return ok;
+    struct stat info {};
+    if (::fstat(fileno(file.get()), &info) != 0 || !S_ISREG(info.st_mode)) {
+        Fail("not a regular file");
+        return nullptr;
+    }
+    fileSize_ = static_cast<uint64_t>(info.st_size);
+    uint16_t layout = 0;
+    if (!Seek(file.get(), 782) || !ReadLittle(file.get(), layout) || !Seek(file.get(), 0)) {
+        Fail("shorter than a survey data file header");
+        return nullptr;
+    }
+    scattered = (layout & 1) != 0;
+    return file;
+}
+
+bool SurveyFileFormat::Load(SurveyReceiver &receiver, const std::string &fileName) {
+    bool scattered = false;
+    const FileHandle file = OpenFile(fileName, scattered);
+    if (!file) return false;
+    return scattered ? ReadScattered(receiver, file.get()) : ReadRegular(receiver, file.get());
+}
+
+bool SurveyFileFormat::Open(const std::string &fileName, StoredLayout &layout, FileHandle &file) {
+    bool scattered = false;
+    FileHandle opened = OpenFile(fileName, scattered);
+    if (!opened) return false;
+    StoredLayout read;
+    if (!(scattered ? ReadScatteredLayout(opened.get(), read)
+                    : ReadRegularLayout(opened.get(), read)))
+        return false;
+    layout = std::move(read);
+    file = std::move(opened);
+    return true;
 }
 
 bool SurveyFileFormat::ReadHeader(SurveyHeader &header, std::FILE *file) {
@@ -235,10 +257,9 @@ bool SurveyFileFormat::CheckRecordCount(int64_t count, uint32_t recordsOffset, s
     return true;
 }
 
-bool SurveyFileFormat::ReadRegular(SurveyReceiver &receiver, std::FILE *file) {
-    auto survey = std::make_unique<RegularSurvey>();
-    if (!ReadHeader(survey->header, file)) return false;
-    GridGeometry geometry;
+bool SurveyFileFormat::ReadRegularLayout(std::FILE *file, StoredLayout &layout) {
+    if (!ReadHeader(layout.header, file)) return false;
+    GridGeometry &geometry = layout.geometry;
     double xStep = 0, yStep = 0;
     uint32_t noGrid = 0, recordsOffset = 0;
     if (!ReadLittle(file, geometry.firstStation) || !ReadLittle(file, geometry.firstLine) ||
@@ -253,10 +274,22 @@ bool SurveyFileFormat::ReadRegular(SurveyReceiver &receiver, std::FILE *file) {
     const int64_t count = int64_t{geometry.stations} * geometry.lines;
     if (count > INT32_MAX) return Fail("stations x lines exceeds the largest record count");
     if (!CheckRecordCount(count, recordsOffset, kRecordBytes + 4)) return false;
+    layout.scattered = false;
+    layout.count = static_cast<size_t>(count);
+    layout.recordsOffset = recordsOffset;
+    layout.entryBytes = kRecordBytes + 4;
+    layout.withCoordinates = false;
+    return true;
+}
 
-    survey->SetStoredGeometry(geometry, static_cast<size_t>(count));
-    if (Seek(file, recordsOffset)) {
-        ReadEntries(file, static_cast<size_t>(count), kRecordBytes + 4,
+bool SurveyFileFormat::ReadRegular(SurveyReceiver &receiver, std::FILE *file) {
+    StoredLayout layout;
+    if (!ReadRegularLayout(file, layout)) return false;
+    auto survey = std::make_unique<RegularSurvey>();
+    survey->header = layout.header;
+    survey->SetStoredGeometry(layout.geometry, layout.count);
+    if (Seek(file, layout.recordsOffset)) {
+        ReadEntries(file, layout.count, layout.entryBytes,
                     [&](size_t i, const unsigned char *entry) {
                         SurveyRecord &record = survey->RecordAt(i);
                         record.CopyFrom(entry);
@@ -267,9 +300,8 @@ bool SurveyFileFormat::ReadRegular(SurveyReceiver &receiver, std::FILE *file) {
     return true;
 }
 
-bool SurveyFileFormat::ReadScattered(SurveyReceiver &receiver, std::FILE *file) {
-    auto survey = std::make_unique<ScatteredSurvey>();
-    if (!ReadHeader(survey->header, file)) return false;
+bool SurveyFileFormat::ReadScatteredLayout(std::FILE *file, StoredLayout &layout) {
+    if (!ReadHeader(layout.header, file)) return false;
     int32_t count = 0;
     uint32_t flags = 0, recordsOffset = 0;
     if (!ReadLittle(file, count) || !ReadLittle(file, flags) || !ReadLittle(file, recordsOffset))
@@ -278,21 +310,65 @@ bool SurveyFileFormat::ReadScattered(SurveyReceiver &receiver, std::FILE *file) 
     const bool withCoordinates = (flags & kNoCoordinatesFlag) == 0;
     const size_t recordBytes = kRecordBytes + 4 + (withCoordinates ? 16 : 0);
     if (!CheckRecordCount(count, recordsOffset, recordBytes)) return false;
+    layout.scattered = true;
+    layout.count = static_cast<size_t>(count);
+    layout.recordsOffset = recordsOffset;
+    layout.entryBytes = recordBytes;
+    layout.withCoordinates = withCoordinates;
+    return true;
+}
 
-    survey->ResizeSlots(static_cast<size_t>(count));
-    if (Seek(file, recordsOffset)) {
-        ReadEntries(file, static_cast<size_t>(count), recordBytes,
+bool SurveyFileFormat::ReadScattered(SurveyReceiver &receiver, std::FILE *file) {
+    StoredLayout layout;
+    if (!ReadScatteredLayout(file, layout)) return false;
+    auto survey = std::make_unique<ScatteredSurvey>();
+    survey->header = layout.header;
+    survey->ResizeSlots(layout.count);
+    if (Seek(file, layout.recordsOffset)) {
+        ReadEntries(file, layout.count, layout.entryBytes,
                     [&](size_t i, const unsigned char *entry) {
                         SurveyRecord &record = survey->RecordAt(i);
                         record.CopyFrom(entry);
                         record.SetTag(Little<uint32_t>(entry + kRecordBytes));
-                        if (withCoordinates)
+                        if (layout.withCoordinates)
                             survey->StoreCoordinates(i, Little<double>(entry + kRecordBytes + 12),
                                                      Little<double>(entry + kRecordBytes + 4));
                     });
     }
     receiver.AcceptScattered(std::move(survey));
     return true;
+}
+
+void ReadStoredValues(std::FILE *file, const StoredLayout &layout, const ValueArrays &out) {
+    size_t read = 0; // slots filled from whole entries
+    auto take = [&](size_t i, const unsigned char *entry) {
+        const size_t base = i * kChannels;
+        for (int k = 1; k <= kChannels; ++k) {
+            int32_t channel[4];
+            DecodeStoredChannel(entry, k, channel);
+            for (int j = 0; j < 4; ++j)
+                if (out.values[j]) out.values[j][base + static_cast<size_t>(k - 1)] = channel[j];
+        }
+        if (out.tags) out.tags[i] = Little<uint32_t>(entry + kRecordBytes);
+        if (layout.scattered) {
+            const bool stored = layout.withCoordinates;
+            if (out.coord1)
+                out.coord1[i] = stored ? Little<double>(entry + kRecordBytes + 12) : 0.0;
+            if (out.coord2) out.coord2[i] = stored ? Little<double>(entry + kRecordBytes + 4) : 0.0;
+        }
+        read = i + 1;
+    };
+    if (Seek(file, layout.recordsOffset)) ReadEntries(file, layout.count, layout.entryBytes, take);
+    // Slots past the end of the file are empty.
+    for (int j = 0; j < 4; ++j)
+        if (out.values[j])
+            std::fill(out.values[j] + read * kChannels, out.values[j] + layout.count * kChannels,
+                      0);
+    if (out.tags) std::fill(out.tags + read, out.tags + layout.count, 0u);
+    if (layout.scattered) {
+        if (out.coord1) std::fill(out.coord1 + read, out.coord1 + layout.count, 0.0);
+        if (out.coord2) std::fill(out.coord2 + read, out.coord2 + layout.count, 0.0);
+    }
 }
 
 // ---- Writing

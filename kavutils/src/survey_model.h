@@ -2,8 +2,10 @@
 // reader and writer of the file layout, and the slot that holds a loaded survey.
 #pragma once
 
+#include <bit>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <memory>
 #include <optional>
 #include <string>
@@ -21,6 +23,35 @@ constexpr size_t kRegularBlockBytes = 40;
 constexpr size_t kScatteredBlockBytes = 12;
 constexpr uint32_t kNoCoordinatesFlag = 2;
 
+inline uint32_t BigEndianWord(uint32_t stored) {
+    if constexpr (std::endian::native == std::endian::little) return __builtin_bswap32(stored);
+    return stored;
+}
+
+// Whether the channel-mask bits of a stored record's bytes mark channel k (1..14).
+inline bool StoredChannelPresent(const unsigned char *record, int channel) {
+    if (channel < 1 || channel > kChannels) return false;
+    const int bit = channel - 1;
+    return bit < 8 ? (record[168] & (1u << bit)) != 0 : (record[169] & (1u << (bit - 8))) != 0;
+}
+
+// The four values of channel k of a stored record's bytes, sign-extended from 24
+// bits; all 0 for an absent channel.
+inline void DecodeStoredChannel(const unsigned char *record, int channel, int32_t values[4]) {
+    if (!StoredChannelPresent(record, channel)) {
+        values[0] = values[1] = values[2] = values[3] = 0;
+        return;
+    }
+    // Each value is three big-endian bytes: read four, and the arithmetic shift
+    // drops the fourth and sign-extends bit 23.
+    const unsigned char *p = record + 12 * (channel - 1);
+    for (int j = 0; j < 4; ++j, p += 3) {
+        uint32_t word;
+        std::memcpy(&word, p, 4);
+        values[j] = static_cast<int32_t>(BigEndianWord(word)) >> 8;
+    }
+}
+
 // One stored record: fourteen channels of four 24-bit big-endian values, the
 // two channel-mask bytes, six zero bytes, and a tag the library never interprets.
 class SurveyRecord {
@@ -28,11 +59,7 @@ public:
     SurveyRecord() = default;
     virtual ~SurveyRecord() = default;
     virtual bool IsEmpty() const { return bytes_[168] == 0 && (bytes_[169] & 0x3F) == 0; }
-    virtual bool ChannelAbsent(int channel) const {
-        if (channel < 1 || channel > kChannels) return true;
-        const int bit = channel - 1;
-        return bit < 8 ? (bytes_[168] & (1u << bit)) == 0 : (bytes_[169] & (1u << (bit - 8))) == 0;
-    }
+    virtual bool ChannelAbsent(int channel) const { return !StoredChannelPresent(bytes_, channel); }
     virtual int ChannelCount() const { return kChannels; }
     virtual bool Write(std::FILE *file) const;
     virtual bool Read(std::FILE *file);
@@ -49,11 +76,7 @@ public:
             values[0] = values[1] = values[2] = values[3] = 0;
             return;
         }
-        const unsigned char *p = bytes_ + 12 * (channel - 1);
-        for (int j = 0; j < 4; ++j, p += 3)
-            values[j] = static_cast<int32_t>(((uint32_t{p[0]} << 16) | (uint32_t{p[1]} << 8) | p[2])
-                                             << 8) >>
-                        8; // sign-extend bit 23
+        DecodeStoredChannel(bytes_, channel, values);
     }
     // Stores the low 24 bits; a non-zero value marks the channel present.
     void SetValue(int channel, int j, int32_t value);
@@ -132,6 +155,34 @@ private:
     std::vector<std::pair<double, double>> coordinates_;
 };
 
+// What a survey file's header and layout block say, before its records.
+struct StoredLayout {
+    SurveyHeader header;
+    bool scattered = false;
+    GridGeometry geometry; // a regular survey's, as stored
+    size_t count = 0;      // record slots
+    uint32_t recordsOffset = 0;
+    size_t entryBytes = 0;        // record, tag and, when stored, the coordinate pair
+    bool withCoordinates = false; // scattered: the entries carry coordinates
+};
+
+// The caller's arrays of the load protocol; any may be null.
+struct ValueArrays {
+    int32_t *values[4];
+    uint32_t *tags;
+    double *coord1, *coord2;
+};
+
+struct FileCloser {
+    void operator()(std::FILE *file) const { std::fclose(file); }
+};
+using FileHandle = std::unique_ptr<std::FILE, FileCloser>;
+
+// Reads the records of an opened survey file straight into the arrays: values 1..4
+// of each channel and the tag of every slot, and for a scattered survey its
+// coordinate pairs; slots the file ends before read as empty (all zero).
+void ReadStoredValues(std::FILE *file, const StoredLayout &layout, const ValueArrays &out);
+
 class SurveyReceiver {
 public:
     virtual ~SurveyReceiver() = default;
@@ -150,11 +201,18 @@ public:
     virtual bool ReadScattered(SurveyReceiver &receiver, std::FILE *file);
     virtual bool ReadHeader(SurveyHeader &header, std::FILE *file);
     virtual bool WriteHeader(const SurveyHeader &header, std::FILE *file);
+    // Opens a survey file and reads what precedes its records, leaving the file
+    // open in `file` for ReadStoredValues; false (and `file` untouched) on failure.
+    bool Open(const std::string &fileName, StoredLayout &layout, FileHandle &file);
 
     const std::string &Error() const { return error_; }
 
 private:
     bool Fail(const std::string &reason);
+    // Opens the file and tells its layout from the layout word; null on failure.
+    FileHandle OpenFile(const std::string &fileName, bool &scattered);
+    bool ReadRegularLayout(std::FILE *file, StoredLayout &layout);
+    bool ReadScatteredLayout(std::FILE *file, StoredLayout &layout);
     // Refuses a record count the file cannot plausibly hold.
     bool CheckRecordCount(int64_t count, uint32_t recordsOffset, size_t recordBytes);
     // Writes through a temporary file renamed onto the target on success.

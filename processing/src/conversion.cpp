@@ -31,10 +31,16 @@ const TStationRecord &Record(const TKavRecords &records, int64_t m) {
     return records.Data.Stations[static_cast<size_t>(m)];
 }
 
+// The working values of record m (zeros while no run has set them).
+const TStationWork &Work(const TKavRecords &records, int64_t m) {
+    Record(records, m); // refuses a record outside the survey
+    return StationWork(records.Data, static_cast<size_t>(m));
+}
+
 // The working components of a used channel are current-normalised only by the
 // preparation of this run; a zero current left them from an earlier one.
-double CurrentOf(const TStationRecord &record, int64_t m, int k) {
-    const double current = record.Current[k];
+double CurrentOf(const TStationWork &work, int64_t m, int k) {
+    const double current = work.Current[k];
     if (current == 0)
         throw ZeroDivideError("Floating point division by zero" +
                               Where(m, k, "the transmitter current is zero"));
@@ -77,10 +83,10 @@ Pair AirPerAmpere(const TKavCalibration &c, int64_t m, int k) {
 }
 
 // Air-free, current-normalised components of the stored (unrotated) values.
-Pair RemoveAir(const TKavRecords &records, const TStationRecord &record, int64_t m, int k,
+Pair RemoveAir(const TKavRecords &records, const TStationWork &work, int64_t m, int k,
                double current) {
     const Pair air = AirPerAmpere(Calibration(records), m, k);
-    return {record.Comp1[k] / current - air.x, record.Comp2[k] / current - air.y};
+    return {work.Comp1[k] / current - air.x, work.Comp2[k] / current - air.y};
 }
 
 double MeanCurrentOf(const TKavRecords &records, int64_t m, int k) {
@@ -153,21 +159,23 @@ void PrepareConversion(TKavRecords &records) {
     }
     int64_t count = 0;
     const bool phaseCorrection = records.Options.PhaseCorrection;
-    auto &stations = records.Data.Stations;
+    const auto &stations = records.Data.Stations;
+    auto &block = StationWorkBlock(records.Data);
     for (size_t m = 0; m < stations.size(); ++m) {
-        TStationRecord &record = stations[m];
+        const TStationRecord &record = stations[m];
+        TStationWork &work = block[m];
         if (record.ChannelUsed[1]) ++count;
         for (int k = 1; k <= kChannelCount; ++k) {
             if (!record.ChannelUsed[k]) continue;
             const double current = record.RawCurrent[k] * c.CurrentCoef[k];
-            record.Current[k] = current;
+            work.Current[k] = current;
             records.MeanCurrent[k] += current;
             if (current == 0) continue;
             if (phaseCorrection) {
                 CorrectPhase(records, k, static_cast<int64_t>(m));
             } else {
-                record.Comp1[k] = record.RawComp1[k];
-                record.Comp2[k] = record.RawComp2[k];
+                work.Comp1[k] = record.RawComp1[k];
+                work.Comp2[k] = record.RawComp2[k];
             }
         }
     }
@@ -181,24 +189,25 @@ void PrepareConversion(TKavRecords &records) {
 
 void CorrectPhase(TKavRecords &records, int k, int64_t m) {
     const TKavCalibration &c = Calibration(records);
-    TStationRecord &record = records.Data.Stations[static_cast<size_t>(m)];
-    const double current = CurrentOf(record, m, k);
+    const TStationRecord &record = records.Data.Stations[static_cast<size_t>(m)];
+    TStationWork &work = StationWork(records.Data, static_cast<size_t>(m));
+    const double current = CurrentOf(work, m, k);
     const Pair air = AirPerAmpere(c, m, k);
     const double u = record.RawComp1[k] / current - air.x;
     const double w = record.RawComp2[k] / current - air.y;
-    record.Comp1[k] = u * c.YPrimary[k] - w * c.XPrimary[k];
-    record.Comp2[k] = u * c.XPrimary[k] + w * c.YPrimary[k];
-    if (records.Data.DeviceNumber == 11) record.Comp1[k] = -record.Comp1[k];
+    work.Comp1[k] = u * c.YPrimary[k] - w * c.XPrimary[k];
+    work.Comp2[k] = u * c.XPrimary[k] + w * c.YPrimary[k];
+    if (records.Data.DeviceNumber == 11) work.Comp1[k] = -work.Comp1[k];
 }
 
 bool VoltageInLimits(const TKavRecords &records, int64_t m, int k) {
     const TKavOptions &o = records.Options;
     if (!o.VoltLimits) return true;
-    const TStationRecord &record = Record(records, m);
-    const double current = CurrentOf(record, m, k);
+    const TStationWork &work = Work(records, m);
+    const double current = CurrentOf(work, m, k);
     // Phase-corrected components are already air-free and per ampere.
-    const Pair a = o.PhaseCorrection ? Pair{record.Comp1[k], record.Comp2[k]}
-                                     : RemoveAir(records, record, m, k, current);
+    const Pair a = o.PhaseCorrection ? Pair{work.Comp1[k], work.Comp2[k]}
+                                     : RemoveAir(records, work, m, k, current);
     double signal = 0;
     switch (o.FieldComponent) {
     case Component::Quadrature:
@@ -218,17 +227,18 @@ bool VoltageInLimits(const TKavRecords &records, int64_t m, int k) {
 
 void ConvertValue(const TKavRecords &records, int64_t m, int k, TKavResultCell &cell) {
     const TStationRecord &record = Record(records, m);
+    const TStationWork &work = StationWork(records.Data, static_cast<size_t>(m));
     const TKavOptions &o = records.Options;
-    cell.Current = record.Current[k];
+    cell.Current = work.Current[k];
     cell.Valid = record.ChannelUsed[k] != 0 && VoltageInLimits(records, m, k);
     if (!cell.Valid) return;
 
-    const double current = CurrentOf(record, m, k);
+    const double current = CurrentOf(work, m, k);
     // Phase-corrected components are already air-free and per ampere.
-    double x = record.Comp1[k], y = record.Comp2[k];
+    double x = work.Comp1[k], y = work.Comp2[k];
     if (!o.PhaseCorrection) {
         if (o.MinusAir && o.CurrentNorm) {
-            const Pair a = RemoveAir(records, record, m, k, current);
+            const Pair a = RemoveAir(records, work, m, k, current);
             x = a.x;
             y = a.y;
         } else if (o.MinusAir) {

@@ -206,6 +206,27 @@ TEST_F(Conversion, FloatingPointFaultsStopWithAClearError) {
     EXPECT_THROW(Convert(1), ZeroDivideError);
 }
 
+// The working values are made by the first run, outlive it where a later run
+// leaves a channel alone, and go with the records.
+TEST_F(Conversion, WorkingValuesLiveFromTheFirstRunToTheNextClear) {
+    TKavResultCell cell;
+    EXPECT_THROW(ConvertValue(records, 0, 1, cell), ZeroDivideError) << "no current set yet";
+    EXPECT_TRUE(records.Data.Work.empty()) << "converting alone makes no working block";
+
+    EXPECT_DOUBLE_EQ(Convert(1).Current, 2);
+    ASSERT_EQ(records.Data.Work.size(), records.Data.Stations.size());
+    EXPECT_DOUBLE_EQ(records.Data.Work[0].Comp1[1], 14);
+
+    records.Data.Stations[0].ChannelUsed[1] = 0;
+    records.Data.Stations[0].RawCurrent[1] = 40;
+    const TKavResultCell unused = Convert(1);
+    EXPECT_FALSE(unused.Valid);
+    EXPECT_DOUBLE_EQ(unused.Current, 2) << "an unused channel keeps the last run's current";
+
+    ClearDataPart(records.Data);
+    EXPECT_TRUE(records.Data.Work.empty());
+}
+
 TEST_F(Conversion, MeanCurrentWithoutRecordsIsAFaultOnlyWhereItIsUsed) {
     records.Data.Stations[0].ChannelUsed[1] = 0;
     records.Options.SignalType = SignalKind::AdcStandard;

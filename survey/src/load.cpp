@@ -9,6 +9,7 @@
 
 #include <climits>
 #include <cstring>
+#include <new>
 #include <sys/mman.h>
 
 namespace orvex {
@@ -30,20 +31,48 @@ bool BeginsWithSurveyFileMark(const std::string &fileName) {
     return marked;
 }
 
-// Gives the pages of a transfer array back to the system once the records have taken
-// their values, from `released` up to element `taken`: the records grow while the
-// arrays shrink, so a load's peak stays near the size of the records it makes. Only
-// arrays mapped on their own (LargeBlockAllocator) are released; their pages read
-// back as zeros if touched again.
-template <typename T> void ReleaseTaken(SurveyArray<T> &array, size_t taken, size_t &released) {
-    constexpr size_t kPage = 4096;
-    if (array.size() * sizeof(T) < LargeBlockAllocator<T>::kMappedFrom) return;
-    auto *base = reinterpret_cast<unsigned char *>(array.data());
-    const size_t end = taken * sizeof(T) / kPage * kPage;
-    if (end <= released) return;
-    ::madvise(base + released, end - released, MADV_DONTNEED);
-    released = end;
-}
+// An array the library fills during a load: one anonymous mapping, zero from the
+// kernel (no pass to clear it) and marked for huge pages, whose pages are given back
+// as the records take their values, so the records grow while the arrays shrink and
+// a load's peak stays near the size of the records it makes. The mapping ends at the
+// page after the last element, so no huge page reaches past it.
+template <typename T> class TransferArray {
+public:
+    explicit TransferArray(size_t count) : bytes_(RoundedToPage(count * sizeof(T))) {
+        if (bytes_ == 0) return;
+        void *block =
+            ::mmap(nullptr, bytes_, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        if (block == MAP_FAILED) throw std::bad_alloc();
+        ::madvise(block, bytes_, MADV_HUGEPAGE); // a hint; ignored where unsupported
+        data_ = static_cast<T *>(block);
+    }
+    ~TransferArray() {
+        if (data_ != nullptr) ::munmap(data_, bytes_);
+    }
+    TransferArray(const TransferArray &) = delete;
+    TransferArray &operator=(const TransferArray &) = delete;
+
+    T *data() { return data_; }
+    const T &operator[](size_t i) const { return data_[i]; }
+
+    // Gives back the whole pages of the elements before `taken`; they read as zeros
+    // if touched again.
+    void ReleaseBefore(size_t taken) {
+        const size_t end = taken * sizeof(T) / kPage * kPage;
+        if (end <= released_) return;
+        ::madvise(reinterpret_cast<unsigned char *>(data_) + released_, end - released_,
+                  MADV_DONTNEED);
+        released_ = end;
+    }
+
+private:
+    static constexpr size_t kPage = 4096;
+    static size_t RoundedToPage(size_t bytes) { return (bytes + kPage - 1) / kPage * kPage; }
+
+    size_t bytes_;
+    T *data_ = nullptr;
+    size_t released_ = 0;
+};
 
 // The library path; false when the library refuses the file.
 bool LoadThroughLibrary(TKavSurveyData &data, const char *name) {
@@ -60,9 +89,9 @@ bool LoadThroughLibrary(TKavSurveyData &data, const char *name) {
     const size_t records = count > 0 ? static_cast<size_t>(count) : 0;
     const bool chaotic = stations == 0 && lines == 0 && xStep == 0.0 && yStep == 0.0;
     // The records keep no tag, and only a chaotic survey has coordinates.
-    TIntArray value1(records * kChannelCount), value2(records * kChannelCount),
+    TransferArray<int32_t> value1(records * kChannelCount), value2(records * kChannelCount),
         value3(records * kChannelCount), value4(records * kChannelCount);
-    TDoubleArray coord1(chaotic ? records : 0), coord2(chaotic ? records : 0);
+    TransferArray<double> coord1(chaotic ? records : 0), coord2(chaotic ? records : 0);
     if (KavFileLoadData(value1.data(), value2.data(), value3.data(), value4.data(), nullptr,
                         chaotic ? coord1.data() : nullptr,
                         chaotic ? coord2.data() : nullptr) == 0 ||
@@ -78,7 +107,10 @@ bool LoadThroughLibrary(TKavSurveyData &data, const char *name) {
                          "\" exceed the range of the grid.");
 
     // Records are built in place one by one, each while it is in cache; a
-    // reload into the same object reuses the memory it already holds.
+    // reload into the same object reuses the memory it already holds. The new
+    // records have no working values yet.
+    data.Work.clear();
+    data.Work.shrink_to_fit();
     data.Stations.clear();
     data.Stations.reserve(records);
     if (chaotic) {
@@ -96,25 +128,19 @@ bool LoadThroughLibrary(TKavSurveyData &data, const char *name) {
         data.XStep = xStep;
         data.YStep = yStep;
     }
-    constexpr size_t kReleaseEvery = 16384; // records between releases (about 1 MB an array)
-    size_t released[4] = {};
+    constexpr size_t kReleaseEvery = 1024; // records between releases (56 kB an array)
     for (size_t i = 0; i < records; ++i) {
         TStationRecord &record = data.Stations.emplace_back();
         const size_t base = i * kChannelCount;
-        for (int k = 1; k <= kChannelCount; ++k) {
-            const size_t at = base + static_cast<size_t>(k - 1);
-            FillChannel(record, k, value1[at], value2[at], value3[at], value4[at]);
-        }
+        FillRecord(record, &value1[base], &value2[base], &value3[base], &value4[base]);
         if (chaotic) {
             record.CoordX = coord1[i];
             record.CoordY = coord2[i];
         }
         if ((i + 1) % kReleaseEvery == 0) {
             const size_t taken = (i + 1) * kChannelCount;
-            ReleaseTaken(value1, taken, released[0]);
-            ReleaseTaken(value2, taken, released[1]);
-            ReleaseTaken(value3, taken, released[2]);
-            ReleaseTaken(value4, taken, released[3]);
+            for (TransferArray<int32_t> *array : {&value1, &value2, &value3, &value4})
+                array->ReleaseBefore(taken);
         }
     }
     data.Loaded = true;

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#include <utility>
 
 #include <filesystem>
 
@@ -84,6 +85,12 @@ TEST_F(LoadTest, RegularSurveyDataFile) {
     EXPECT_EQ(r.RawCurrent[3], 25);
     EXPECT_EQ(r.ChannelUsed[3], 1);
     EXPECT_TRUE(RecordUnused(data.Stations[1]));
+
+    // A reload brings new records: the working values of the old ones go.
+    StationWorkBlock(data)[5].Current[3] = 7;
+    LoadSurveyFile(data, SaveRegular("grid.kav", 10, 3, 4, 2));
+    EXPECT_TRUE(data.Work.empty());
+    EXPECT_EQ(StationWork(std::as_const(data), 5).Current[3], 0);
 }
 
 // A survey large enough that the loader gives the transfer arrays' pages back while it

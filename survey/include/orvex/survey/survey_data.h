@@ -39,11 +39,9 @@ private:
     std::array<T, kChannelCount> values_{};
 };
 
-// One measurement position.
+// One measurement position. Its working values for processing live apart, in
+// the survey's TStationWork block.
 struct TStationRecord {
-    ChannelArray<double> Comp1;        // signal component 1, set by processing
-    ChannelArray<double> Comp2;        // signal component 2, set by processing
-    ChannelArray<double> Current;      // transmitter current, set by processing
     ChannelArray<double> CurrentComp1; // current component 1 as stored (value 3)
     ChannelArray<double> CurrentComp2; // current component 2 as stored (value 4)
     ChannelArray<int32_t> RawComp1;
@@ -52,6 +50,15 @@ struct TStationRecord {
     ChannelArray<uint8_t> ChannelUsed;
     double CoordX = 0; // chaotic grid: coordinate 1 (latitude)
     double CoordY = 0; // chaotic grid: coordinate 2 (longitude)
+};
+
+// The working values processing computes for one record from its codes. They are
+// zero until a run first sets them, so a survey that is only loaded, shown or saved
+// carries none: the survey holds them in one block, made when a run needs it.
+struct TStationWork {
+    ChannelArray<double> Comp1;   // signal component 1, set by processing
+    ChannelArray<double> Comp2;   // signal component 2, set by processing
+    ChannelArray<double> Current; // transmitter current, set by processing
 };
 
 // Dynamic arrays handed to and from the data file library.
@@ -63,8 +70,11 @@ using TDoubleArray = SurveyArray<double>;
 // The data part of a survey object. Texts are held as UTF-8.
 struct TKavSurveyData {
     SurveyArray<TStationRecord> Stations; // record order: lines upward, stations serpentine
-    std::string SourceFile;               // set only when read in the legacy layout
-    uint16_t ChaoticGrid = 0;             // 1 = records placed by their own coordinates
+    // Working values of Stations[m] at Work[m]; empty until processing first needs
+    // them (reach them through StationWork), emptied by every load and clear.
+    SurveyArray<TStationWork> Work;
+    std::string SourceFile;   // set only when read in the legacy layout
+    uint16_t ChaoticGrid = 0; // 1 = records placed by their own coordinates
     int32_t MinStation = 0, MaxStation = 0;
     int32_t MinLine = 0, MaxLine = 0;
     int32_t LegacyKind = 0;
@@ -90,6 +100,14 @@ int64_t RecordIndex(const TKavSurveyData &data, int32_t station, int32_t line);
 // and SourceFile stay as they are.
 void ClearDataPart(TKavSurveyData &data);
 
+// The working values of record m. The const form reads zeros where no run has set
+// any; the other makes the block, all zeros, for every record on first use and
+// follows the record count when it changed since.
+const TStationWork &StationWork(const TKavSurveyData &data, size_t m);
+TStationWork &StationWork(TKavSurveyData &data, size_t m);
+// Makes the working block match the records (new ones zero) and gives it.
+SurveyArray<TStationWork> &StationWorkBlock(TKavSurveyData &data);
+
 // A record is unused when none of its fourteen channels is used.
 bool RecordUnused(const TStationRecord &record);
 // Clears all fourteen used flags, leaving the record unused.
@@ -101,5 +119,8 @@ void MarkRecordUnused(TStationRecord &record);
 // within 1e-10 of zero.
 void FillChannel(TStationRecord &record, int channel, int32_t value1, int32_t value2,
                  int32_t value3, int32_t value4);
+// Fills channels 1..14 as FillChannel does, from fourteen values in each array.
+void FillRecord(TStationRecord &record, const int32_t *value1, const int32_t *value2,
+                const int32_t *value3, const int32_t *value4);
 
 } // namespace orvex
