@@ -1,6 +1,8 @@
 #include "orvex/files.h"
 
 #include "orvex/errors.h"
+#include "orvex/link_target.h"
+#include "orvex/text.h"
 
 #include <cerrno>
 #include <climits>
@@ -29,24 +31,10 @@ const char *KindOf(mode_t mode) {
     return "not a regular file";
 }
 
-std::string FolderPart(const std::string &path) {
-    const size_t slash = path.find_last_of('/');
-    return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
-}
-
-// `path` with the symbolic links of its last component followed (the folders on
-// the way are the kernel's to resolve); a dangling link gives the name it points to.
+// `path` with the symbolic links of its last component followed.
 std::string FollowLinks(const std::string &path) {
-    std::string current = path;
-    for (int depth = 0; depth < 40; ++depth) {
-        struct stat info {};
-        if (::lstat(current.c_str(), &info) != 0 || !S_ISLNK(info.st_mode)) return current;
-        char target[PATH_MAX];
-        const ssize_t length = ::readlink(current.c_str(), target, sizeof target - 1);
-        if (length <= 0) return current;
-        const std::string link(target, static_cast<size_t>(length));
-        current = link.front() == '/' ? link : FolderPart(current) + link;
-    }
+    std::string target;
+    if (ResolveLinkTarget(path, target)) return target;
     errno = ELOOP;
     throw InputOutputError("Cannot create file \"" + path + "\". " + Reason());
 }
@@ -183,7 +171,7 @@ OutputFile::OutputFile(const std::string &path) : path_(path), target_(FollowLin
         throw InputOutputError("Cannot write file \"" + path + "\": it is " + KindOf(info.st_mode) +
                                ".");
     }
-    temporary_ = CreateTemporaryIn(FolderPart(target_), path);
+    temporary_ = CreateTemporaryIn(FolderOf(target_), path);
     file_ = std::fopen(temporary_.c_str(), "wb");
     if (file_ == nullptr) {
         const std::string why = Reason();

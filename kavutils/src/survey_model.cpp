@@ -1,9 +1,15 @@
 #include "survey_model.h"
 
+#include "orvex/link_target.h"
+
 #include <algorithm>
+#include <cerrno>
 #include <climits>
 #include <cstring>
+#include <fcntl.h>
+#include <random>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace kav {
 
@@ -373,19 +379,47 @@ void ReadStoredValues(std::FILE *file, const StoredLayout &layout, const ValueAr
 
 // ---- Writing
 
+// The file is written whole under a temporary name beside its target and then
+// renamed onto it, so a failed write never leaves a half-written survey. A
+// symbolic link is written through (the link stays), and an existing file
+// keeps its permissions (and its owner where the user may give it).
 template <typename WriteBody>
 bool SurveyFileFormat::WriteFile(const std::string &fileName, WriteBody body) {
     error_.clear();
-    const std::string temporary = fileName + ".part~";
-    std::FILE *file = std::fopen(temporary.c_str(), "wb");
-    if (file == nullptr) return Fail("cannot create the file");
+    std::string target;
+    if (!orvex::ResolveLinkTarget(fileName, target)) return Fail("too many levels of symbolic links");
+    struct stat old {};
+    const bool exists = ::stat(target.c_str(), &old) == 0;
+    if (exists && !S_ISREG(old.st_mode)) return Fail("the name is not a regular file");
+    // A short name of its own (a long target name cannot make it too long),
+    // created as any new file of the user is, with the user's permission mask.
+    const std::string folder = target.substr(0, target.find_last_of('/') + 1);
+    std::string temporary;
+    int descriptor = -1;
+    std::random_device seed;
+    for (int attempt = 0; attempt < 100 && descriptor < 0; ++attempt) {
+        temporary = folder + ".kav" + std::to_string(seed() % 1000000000u);
+        descriptor = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (descriptor < 0 && errno != EEXIST) break;
+    }
+    if (descriptor < 0) return Fail("cannot create the file");
+    std::FILE *file = ::fdopen(descriptor, "wb");
+    if (file == nullptr) {
+        ::close(descriptor);
+        std::remove(temporary.c_str());
+        return Fail("cannot create the file");
+    }
     const bool written = body(file) && std::fflush(file) == 0 && !std::ferror(file);
+    if (written && exists) {
+        [[maybe_unused]] const int owned = ::fchown(descriptor, old.st_uid, old.st_gid);
+        ::fchmod(descriptor, old.st_mode & 07777);
+    }
     const bool closed = std::fclose(file) == 0;
     if (!written || !closed) {
         std::remove(temporary.c_str());
         return Fail("cannot write the file");
     }
-    if (std::rename(temporary.c_str(), fileName.c_str()) != 0) {
+    if (std::rename(temporary.c_str(), target.c_str()) != 0) {
         std::remove(temporary.c_str());
         return Fail("cannot create the file");
     }

@@ -331,6 +331,33 @@ TEST_F(KavUtilsTest, ProtocolStateAndFailedSaves) {
     EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), 1);
 }
 
+// A save lands where the user's name leads: through a symbolic link (which
+// stays a link), keeping an existing file's permissions; a folder is refused.
+TEST_F(KavUtilsTest, SavesWriteThroughLinksAndKeepPermissions) {
+    const fs::path path = SaveRegular(2, 1);
+    const auto twoStations = fs::file_size(path);
+    const fs::path real = dir / "real.kav";
+    fs::rename(path, real);
+    const auto mode = fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read;
+    fs::permissions(real, mode);
+    fs::create_symlink("real.kav", path);
+    SaveRegular(1, 1);
+    EXPECT_TRUE(fs::is_symlink(path));
+    EXPECT_LT(fs::file_size(real), twoStations); // the one-station survey went into it
+    EXPECT_EQ(fs::status(real).permissions() & fs::perms::all, mode);
+
+    const int32_t count = 1;
+    fs::create_directory(dir / "folder.kav");
+    EXPECT_EQ(KavFileSaveScattered((dir / "folder.kav").c_str(), nullptr, nullptr, nullptr, nullptr,
+                                   nullptr, nullptr, nullptr, &count, nullptr, nullptr, nullptr,
+                                   nullptr, nullptr, nullptr, nullptr),
+              0);
+    EXPECT_NE(std::string(KavFileLastError()).find("not a regular file"), std::string::npos)
+        << KavFileLastError();
+    EXPECT_TRUE(fs::is_directory(dir / "folder.kav"));
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), 3);
+}
+
 TEST(KavUtilsFixedAnswers, TestFunctions) {
     int32_t value = 0;
     EXPECT_EQ(MyLoadInteger(&value), 1);
