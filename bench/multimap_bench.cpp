@@ -49,7 +49,8 @@ std::vector<std::string> Sheets() {
 
 void FourteenMapPage(benchmark::State &state) {
     const bool threeD = state.range(0) != 0, reuse = state.range(1) != 0;
-    SurferContext surfer{std::make_shared<MapEngineSurfer>()};
+    SurferContext surfer;
+    surfer.Application = std::make_shared<MapEngineSurfer>();
     ScriptedPrompts prompts;
     TKavMaps maps;
     CreateMapsControls controls;

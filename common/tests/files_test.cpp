@@ -117,7 +117,7 @@ TEST_F(FilesTest, FullDiskAndLongNamesKeepTheOldFileAndNameTheUsersFile) {
 TEST_F(FilesTest, ReadersRefuseWhatIsNotARegularFileWithoutWaiting) {
     const std::string fifo = (dir / "pipe").string();
     ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
-    for (const std::string path : {fifo, std::string("/dev/zero")}) {
+    for (const std::string &path : {fifo, std::string("/dev/zero")}) {
         try {
             ReadWholeFile(path);
             ADD_FAILURE() << path << " was read";

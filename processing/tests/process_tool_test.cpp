@@ -77,8 +77,9 @@ TEST_F(ProcessTool, ExitStatusOfUsageErrorsAndFailedRuns) {
         EXPECT_NE(o.err.find(c.error), std::string::npos) << c.arguments << "\n" << o.err;
         // The library's advice on its own tuning is no use to an operator.
         const size_t message = o.err.find("orvex-process: ");
-        if (message != std::string::npos)
+        if (message != std::string::npos) {
             EXPECT_EQ(o.err.find("TOL", message), std::string::npos) << o.err;
+        }
     }
     // A missing calibration names the path that was searched.
     EXPECT_NE(Run(demo + "demo.kav --units signal --calibration-dir " + dir.path().string() +

@@ -155,7 +155,8 @@ protected:
         ShowMultiMapOptions(multiMap, controls.FilesChosen);
     }
     CreateMapsOutcome Process(RecordingSurfer &server) {
-        SurferContext context{server.Application()};
+        SurferContext context;
+        context.Application = server.Application();
         return ProcessCreateMaps(maps, page, controls, multiMap, options, '.', context, false,
                                  prompts);
     }

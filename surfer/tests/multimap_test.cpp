@@ -144,7 +144,8 @@ void Build(TPageArea &page, SurferContext &context, const TKavMaps &maps,
 
 TEST(MultiMapPage, FlatBuildScalesEveryMapByTheFirstMapsFactor) {
     RecordingSurfer server(PageScript());
-    SurferContext context{server.Application()};
+    SurferContext context;
+    context.Application = server.Application();
     const TKavMaps maps = Maps(kSheets);
     MultiMapSettings flat;
     flat.Apply = false;
@@ -190,7 +191,8 @@ TEST(MultiMapPage, ThreeDBuildBisectsTheFirstMapsLengthIntoItsCell) {
     std::vector<int> evaluations, calls;
     for (bool reuse : {false, true}) {
         RecordingSurfer server(PageScript());
-        SurferContext context{server.Application()};
+        SurferContext context;
+        context.Application = server.Application();
         const TKavMaps maps = Maps(kSheets);
         MultiMapSettings view; // Apply ticked, perspective, 30, 30, 25
         view.Rows = 1;
@@ -247,7 +249,8 @@ TEST(MultiMapPage, ThreeDBuildBisectsTheFirstMapsLengthIntoItsCell) {
 
 TEST(MultiMapPage, AMapTooLargeForItsCellEvenAtItsShortestIsKeptShort) {
     RecordingSurfer server(PageScript());
-    SurferContext context{server.Application()};
+    SurferContext context;
+    context.Application = server.Application();
     MultiMapSettings view;
     view.Rows = 1;
     view.Columns = 12; // cells 0.67 cm wide: the labels alone are 1.5 cm
@@ -258,7 +261,8 @@ TEST(MultiMapPage, AMapTooLargeForItsCellEvenAtItsShortestIsKeptShort) {
 
 TEST(MultiMapPage, OneMapIsOnlyWrittenAndShownAfterTheFirst) {
     RecordingSurfer server(PageScript());
-    SurferContext context{server.Application()};
+    SurferContext context;
+    context.Application = server.Application();
     const TKavMaps maps = Maps({"/w/s_f01.dat"});
     MultiMapSettings flat;
     flat.Apply = false;
@@ -276,7 +280,8 @@ TEST(MultiMapPage, OneMapIsOnlyWrittenAndShownAfterTheFirst) {
 
 TEST(MultiMapPage, MapsBeyondTheLayoutAreWarnedOfAndPlacedAtTheOrigin) {
     RecordingSurfer server(PageScript());
-    SurferContext context{server.Application()};
+    SurferContext context;
+    context.Application = server.Application();
     std::vector<std::string> sheets;
     for (int k = 1; k <= 5; ++k)
         sheets.push_back("/w/s_f0" + std::to_string(k) + ".dat");
@@ -301,7 +306,8 @@ TEST(MultiMapPage, MapsBeyondTheLayoutAreWarnedOfAndPlacedAtTheOrigin) {
 
 TEST(MultiMapPage, RowsOrColumnsBelowOneAreRefusedBeforeAnyServerCall) {
     RecordingSurfer server(PageScript());
-    SurferContext context{server.Application()};
+    SurferContext context;
+    context.Application = server.Application();
     MultiMapSettings settings;
     settings.Columns = 0;
     TPageArea page;
@@ -313,7 +319,8 @@ TEST(MultiMapPage, AServerFailureEndsTheBuildWithItsMessage) {
     RecordingSurfer::Script script = PageScript();
     script.failOn = "Selection.SetTop";
     RecordingSurfer server(script);
-    SurferContext context{server.Application()};
+    SurferContext context;
+    context.Application = server.Application();
     MultiMapSettings flat;
     flat.Apply = false;
     TPageArea page;
