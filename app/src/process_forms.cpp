@@ -590,6 +590,15 @@ TForm_SectionProcess::TForm_SectionProcess(TWorkbench &workbench, ProcessingSess
     const NumberField station =
         BindNumber(binding_, direction, "Station Number", "Edit_Section_StationNumber",
                    s.StationNumber, stations, true, name);
+    // A number left with Tab or a click elsewhere names the output as Enter
+    // does: a run must never write one line's section under another's name,
+    // over that line's own table.
+    for (QLineEdit *edit : {line.edit, station.edit})
+        connect(edit, &QLineEdit::editingFinished, this, [this, edit] {
+            long long number = 0;
+            if (TryParseInteger(edit->text().toStdString(), number))
+                binding_.Act([this] { session_.BuildOutputName(); });
+        });
     auto *all = Named(new QCheckBox("All Sections", direction), "CheckBox_AllSections");
     dg->addWidget(along, 0, 0, 1, 2);
     dg->addWidget(across, 1, 0, 1, 2);

@@ -2,12 +2,12 @@
 // prompts: the tool commands, loading through "...", the rules behind the
 // controls, docking, and whole runs compared file by file with what
 // orvex-process writes from the same settings.
+#include "orvex/app/edit_data_form.h"
 #include "orvex/app/main_form.h"
 #include "orvex/app/process_forms.h"
 #include "orvex/app/workbench.h"
 #include "orvex/files.h"
 #include "orvex/processing_ui/proc_opt_form.h"
-#include "orvex/app/edit_data_form.h"
 #include "orvex/testing/qt_application.h"
 #include "orvex/testing/run_tool.h"
 #include "orvex/testing/scratch_dir.h"
@@ -236,6 +236,12 @@ TEST_F(ProcessWindowsTest, FieldsClampAndStepAsTheirRulesSay) {
         EXPECT_EQ(Text(c.window, c.field), c.expected);
     }
     EXPECT_EQ(Text(ToolWindow::CommonProcess, "Edit_OutFile"), "demo_RES_Mod_Surf_pr0024.dat");
+    // A line number left without Enter names the output too.
+    auto *line = Find<QLineEdit>(ToolWindow::SectionProcess, "Edit_Section_ProfileNumber");
+    line->selectAll();
+    QTest::keyClicks(line, "12");
+    emit line->editingFinished();
+    EXPECT_EQ(Text(ToolWindow::CommonProcess, "Edit_OutFile"), "demo_RES_Mod_Surf_pr0012.dat");
     EXPECT_TRUE(prompts.messages.empty()) << prompts.Texts().front();
 
     // A line number that is no integer: the warning, the status text, the text kept.
