@@ -69,7 +69,7 @@ echo "The map's picture is $picture"
 
 # All fourteen frequencies on one page: a batch of map data sheets, laid out by
 # orvex-maps (Create Maps without a display) and drawn as a picture.
-echo "Fourteen frequencies on one page (apparent resistivity, 5 x 3 cells):"
+stage "Fourteen frequencies on one page (apparent resistivity, 5 x 3 cells):"
 pages="$out/pages"
 mkdir -p "$pages"
 "$build/bin/orvex-process" data/demo/demo.kav --all --out "$pages" >/dev/null
@@ -82,7 +82,7 @@ echo "The page's picture is $page"
 
 # The section along line 12 gridded by the map server, then turned into a relief
 # section over the line's topographic profile (a hill over the ore body).
-echo "Relief section along line 12 (apparent conductivity over the topography):"
+stage "Relief section along line 12 (apparent conductivity over the topography):"
 "$build/bin/orvex-process" data/demo/demo.kav --along 12 --units cond --out "$out" --use-surfer
 "$build/bin/orvex-relief" "$out/demo_CON_Mod_Surf_pr0012.grd" data/demo/demo_line12_topo.txt \
   --columns 250 --rows 120 --out "$out/demo_line12_relief.srf"
