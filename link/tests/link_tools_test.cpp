@@ -74,7 +74,9 @@ protected:
         auto outcome = std::async(std::launch::async, [this, arguments] {
             return Download("--port " + cable.WorkbenchEnd() + " " + arguments);
         });
-        for (int i = 0; i < 500; ++i) {
+        // Up to a minute: on a loaded machine starting the tool can take seconds,
+        // and an instrument that starts before the port is armed loses its bytes.
+        for (int i = 0; i < 3000; ++i) {
             if (FileExists(dir / "download.err") &&
                 ReadWholeFile(dir / "download.err").find("waiting for the instrument on ") !=
                     std::string::npos)
