@@ -368,7 +368,7 @@ void TMainForm::OpenFiles(const std::vector<std::string> &files) {
         AddEditData(QFile::decodeName(QByteArray::fromStdString(path)))->LoadSurvey(path);
     }
     if (!refused.empty())
-        prompts_.Message({MessageType::Warning, "These files could not be opened:" + refused});
+        prompts_.Warn("These files could not be opened:" + refused);
 }
 
 void TMainForm::SaveAs() {
