@@ -2,7 +2,8 @@
  *
  * Reading is three calls: KavFileLoad reads a file into the survey the library
  * holds and gives its header; KavFileLoadData copies the records into arrays the
- * caller sized from the record count; KavFileLoadClose releases the survey.
+ * caller sized from the record count (or KavFileLoadDataRange, a range of them at
+ * a time); KavFileLoadClose releases the survey.
  * Writing is one call per layout. Every pointer is optional (null = not given);
  * results are 1 for success and 0 for failure.
  *
@@ -57,6 +58,15 @@ KAVUTILS_API int32_t KavFileLoad(const char *fileName, char *text1, char *text2,
 KAVUTILS_API int32_t KavFileLoadData(int32_t *value1, int32_t *value2, int32_t *value3,
                                      int32_t *value4, uint32_t *tags, double *coord1,
                                      double *coord2);
+
+/* Copies the held survey's slots first..first+count-1 out as KavFileLoadData
+ * does, into arrays sized for count records (element 0 belongs to slot first), so
+ * a caller can take a large survey in pieces through small arrays it reuses.
+ * Returns 0 and writes nothing when no survey is held or the range does not lie
+ * within the record count. */
+KAVUTILS_API int32_t KavFileLoadDataRange(int32_t first, int32_t count, int32_t *value1,
+                                          int32_t *value2, int32_t *value3, int32_t *value4,
+                                          uint32_t *tags, double *coord1, double *coord2);
 
 /* Releases the held survey. Always 1. */
 KAVUTILS_API int32_t KavFileLoadClose(void);

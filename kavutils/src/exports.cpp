@@ -17,6 +17,7 @@ namespace {
 struct LibraryState {
     FileHandle file; // null while no survey is held
     StoredLayout layout;
+    std::vector<unsigned char> readBuffer; // kept between the reads of one load
     std::string lastError;
 };
 
@@ -111,13 +112,27 @@ int32_t KavFileLoadData(int32_t *value1, int32_t *value2, int32_t *value3, int32
                         uint32_t *tags, double *coord1, double *coord2) {
     LibraryState &state = State();
     if (!state.file) return 0;
-    ReadStoredValues(state.file.get(), state.layout,
-                     {{value1, value2, value3, value4}, tags, coord1, coord2});
+    ReadStoredValues(state.file.get(), state.layout, 0, state.layout.count,
+                     {{value1, value2, value3, value4}, tags, coord1, coord2}, state.readBuffer);
+    return 1;
+}
+
+int32_t KavFileLoadDataRange(int32_t first, int32_t count, int32_t *value1, int32_t *value2,
+                             int32_t *value3, int32_t *value4, uint32_t *tags, double *coord1,
+                             double *coord2) {
+    LibraryState &state = State();
+    if (!state.file || first < 0 || count < 0 ||
+        uint64_t(first) + uint64_t(count) > state.layout.count)
+        return 0;
+    ReadStoredValues(state.file.get(), state.layout, size_t(first), size_t(count),
+                     {{value1, value2, value3, value4}, tags, coord1, coord2}, state.readBuffer);
     return 1;
 }
 
 int32_t KavFileLoadClose(void) {
-    State().file.reset();
+    LibraryState &state = State();
+    state.file.reset();
+    state.readBuffer = {};
     return 1;
 }
 

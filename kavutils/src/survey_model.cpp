@@ -72,10 +72,12 @@ bool WriteShortString(std::FILE *file, const std::string &text) {
 // Reads up to `count` entries of `entryBytes` in large blocks and hands each
 // complete one to `take(index, bytes)`; stops at the first entry the file ends
 // inside, so that entry and all later ones stay empty.
+// `block` is the reading buffer, kept by callers that read many ranges.
 template <typename Take>
-void ReadEntries(std::FILE *file, size_t count, size_t entryBytes, Take take) {
+void ReadEntries(std::FILE *file, size_t count, size_t entryBytes, Take take,
+                 std::vector<unsigned char> &block) {
     constexpr size_t kBlockEntries = 2048;
-    std::vector<unsigned char> block(kBlockEntries * entryBytes);
+    block.resize(std::min(kBlockEntries, count) * entryBytes);
     for (size_t first = 0; first < count;) {
         const size_t wanted = std::min(kBlockEntries, count - first);
         const size_t got = std::fread(block.data(), 1, wanted * entryBytes, file) / entryBytes;
@@ -84,6 +86,12 @@ void ReadEntries(std::FILE *file, size_t count, size_t entryBytes, Take take) {
         if (got < wanted) return;
         first += got;
     }
+}
+
+template <typename Take>
+void ReadEntries(std::FILE *file, size_t count, size_t entryBytes, Take take) {
+    std::vector<unsigned char> block;
+    ReadEntries(file, count, entryBytes, take, block);
 }
 
 bool Seek(std::FILE *file, uint64_t offset) {
@@ -345,15 +353,23 @@ bool SurveyFileFormat::ReadScattered(SurveyReceiver &receiver, std::FILE *file) 
     return true;
 }
 
-void ReadStoredValues(std::FILE *file, const StoredLayout &layout, const ValueArrays &out) {
-    size_t read = 0; // slots filled from whole entries
+void ReadStoredValues(std::FILE *file, const StoredLayout &layout, size_t first, size_t count,
+                      const ValueArrays &out, std::vector<unsigned char> &block) {
+    size_t read = 0; // slots of the range filled from whole entries
+    const bool allValues = out.values[0] && out.values[1] && out.values[2] && out.values[3];
     auto take = [&](size_t i, const unsigned char *entry) {
         const size_t base = i * kChannels;
-        for (int k = 1; k <= kChannels; ++k) {
-            int32_t channel[4];
-            DecodeStoredChannel(entry, k, channel);
-            for (int j = 0; j < 4; ++j)
-                if (out.values[j]) out.values[j][base + static_cast<size_t>(k - 1)] = channel[j];
+        if (allValues) {
+            DecodeStoredRecord(entry, out.values[0] + base, out.values[1] + base,
+                               out.values[2] + base, out.values[3] + base);
+        } else {
+            for (int k = 1; k <= kChannels; ++k) {
+                int32_t channel[4];
+                DecodeStoredChannel(entry, k, channel);
+                for (int j = 0; j < 4; ++j)
+                    if (out.values[j])
+                        out.values[j][base + static_cast<size_t>(k - 1)] = channel[j];
+            }
         }
         if (out.tags) out.tags[i] = Little<uint32_t>(entry + kRecordBytes);
         if (layout.scattered) {
@@ -364,16 +380,17 @@ void ReadStoredValues(std::FILE *file, const StoredLayout &layout, const ValueAr
         }
         read = i + 1;
     };
-    if (Seek(file, layout.recordsOffset)) ReadEntries(file, layout.count, layout.entryBytes, take);
+    const uint64_t offset = layout.recordsOffset + uint64_t{first} * layout.entryBytes;
+    if (first < layout.count && Seek(file, offset))
+        ReadEntries(file, std::min(count, layout.count - first), layout.entryBytes, take, block);
     // Slots past the end of the file are empty.
     for (int j = 0; j < 4; ++j)
         if (out.values[j])
-            std::fill(out.values[j] + read * kChannels, out.values[j] + layout.count * kChannels,
-                      0);
-    if (out.tags) std::fill(out.tags + read, out.tags + layout.count, 0u);
+            std::fill(out.values[j] + read * kChannels, out.values[j] + count * kChannels, 0);
+    if (out.tags) std::fill(out.tags + read, out.tags + count, 0u);
     if (layout.scattered) {
-        if (out.coord1) std::fill(out.coord1 + read, out.coord1 + layout.count, 0.0);
-        if (out.coord2) std::fill(out.coord2 + read, out.coord2 + layout.count, 0.0);
+        if (out.coord1) std::fill(out.coord1 + read, out.coord1 + count, 0.0);
+        if (out.coord2) std::fill(out.coord2 + read, out.coord2 + count, 0.0);
     }
 }
 
@@ -387,7 +404,8 @@ template <typename WriteBody>
 bool SurveyFileFormat::WriteFile(const std::string &fileName, WriteBody body) {
     error_.clear();
     std::string target;
-    if (!orvex::ResolveLinkTarget(fileName, target)) return Fail("too many levels of symbolic links");
+    if (!orvex::ResolveLinkTarget(fileName, target))
+        return Fail("too many levels of symbolic links");
     struct stat old {};
     const bool exists = ::stat(target.c_str(), &old) == 0;
     if (exists && !S_ISREG(old.st_mode)) return Fail("the name is not a regular file");

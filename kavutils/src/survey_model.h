@@ -52,6 +52,27 @@ inline void DecodeStoredChannel(const unsigned char *record, int channel, int32_
     }
 }
 
+// The four values of every channel of a stored record's bytes, into the four
+// arrays at [0..13]; an absent channel's values are 0. Branch-free, so a survey's
+// records decode at the speed of the loads and stores.
+inline void DecodeStoredRecord(const unsigned char *record, int32_t *value1, int32_t *value2,
+                               int32_t *value3, int32_t *value4) {
+    const uint32_t present = record[168] | (uint32_t{record[169]} << 8);
+    const unsigned char *p = record;
+    for (int c = 0; c < kChannels; ++c, p += 12) {
+        const int32_t keep = -static_cast<int32_t>((present >> c) & 1u); // all ones if present
+        uint32_t word[4];
+        std::memcpy(&word[0], p, 4);
+        std::memcpy(&word[1], p + 3, 4);
+        std::memcpy(&word[2], p + 6, 4);
+        std::memcpy(&word[3], p + 9, 4);
+        value1[c] = (static_cast<int32_t>(BigEndianWord(word[0])) >> 8) & keep;
+        value2[c] = (static_cast<int32_t>(BigEndianWord(word[1])) >> 8) & keep;
+        value3[c] = (static_cast<int32_t>(BigEndianWord(word[2])) >> 8) & keep;
+        value4[c] = (static_cast<int32_t>(BigEndianWord(word[3])) >> 8) & keep;
+    }
+}
+
 // One stored record: fourteen channels of four 24-bit big-endian values, the
 // two channel-mask bytes, six zero bytes, and a tag the library never interprets.
 class SurveyRecord {
@@ -178,10 +199,13 @@ struct FileCloser {
 };
 using FileHandle = std::unique_ptr<std::FILE, FileCloser>;
 
-// Reads the records of an opened survey file straight into the arrays: values 1..4
-// of each channel and the tag of every slot, and for a scattered survey its
-// coordinate pairs; slots the file ends before read as empty (all zero).
-void ReadStoredValues(std::FILE *file, const StoredLayout &layout, const ValueArrays &out);
+// Reads slots first..first+count-1 of an opened survey file straight into the
+// arrays (element 0 for slot `first`): values 1..4 of each channel and the tag of
+// every slot, and for a scattered survey its coordinate pairs; slots the file ends
+// before read as empty (all zero). The caller checks the range against the layout;
+// `block` is the reading buffer, reused from call to call.
+void ReadStoredValues(std::FILE *file, const StoredLayout &layout, size_t first, size_t count,
+                      const ValueArrays &out, std::vector<unsigned char> &block);
 
 class SurveyReceiver {
 public:

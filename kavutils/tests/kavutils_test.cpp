@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <climits>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -246,6 +248,86 @@ TEST_F(KavUtilsTest, RecordsPastTheEndReadEmpty) {
     EXPECT_EQ(s.tags[2], 0u);
 }
 
+// Reading in ranges gives the slices of the whole read, for a regular file cut
+// inside its third record and a scattered one, with all value arrays or only some;
+// a range outside the record count, or with no survey held, writes nothing.
+TEST_F(KavUtilsTest, RangesReadAsSlicesOfTheWholeSurvey) {
+    Bytes cut = ReadBytes(SaveRegular(3, 2));
+    cut.resize(828 + 2 * 180 + 100);
+    WriteBytes(dir / "cut.kav", cut);
+    const int32_t count = 3;
+    const std::vector<int32_t> scatteredValues = {
+        1,  -2,  3,  -4,  5,  -6,  7,  -8,  9,  -10, 11, -12, 13, -14,
+        15, -16, 17, -18, 19, -20, 21, -22, 23, -24, 25, -26, 27, -28,
+        29, -30, 31, -32, 33, -34, 35, -36, 37, -38, 39, -40, 41, -42};
+    const std::vector<double> c1 = {1.5, 2.5, 3.5}, c2 = {-1.0, -2.0, -3.0};
+    ASSERT_EQ(KavFileSaveScattered((dir / "points.kav").c_str(), nullptr, nullptr, nullptr, nullptr,
+                                   nullptr, nullptr, nullptr, &count, scatteredValues.data(),
+                                   scatteredValues.data(), nullptr, scatteredValues.data(), nullptr,
+                                   c1.data(), c2.data()),
+              1);
+
+    for (const char *name : {"cut.kav", "points.kav"}) {
+        const Loaded whole = Load(dir / name);
+        ASSERT_EQ(whole.ok, 1) << name;
+        for (const bool someArrays : {false, true}) {
+            for (const int32_t size : {1, 2, whole.count}) {
+                ASSERT_EQ(KavFileLoad((dir / name).c_str(), nullptr, nullptr, nullptr, nullptr,
+                                      nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
+                                      nullptr, nullptr, nullptr),
+                          1);
+                for (int32_t first = 0; first < whole.count; first += size) {
+                    const int32_t n = std::min(size, whole.count - first);
+                    std::vector<int32_t> v1(size_t(n) * 14, -7), v2 = v1, v3 = v1, v4 = v1;
+                    std::vector<uint32_t> tags(size_t(n), 7);
+                    std::vector<double> d1(size_t(n), -7), d2 = d1;
+                    ASSERT_EQ(KavFileLoadDataRange(first, n, v1.data(),
+                                                   someArrays ? nullptr : v2.data(), v3.data(),
+                                                   v4.data(), tags.data(), d1.data(), d2.data()),
+                              1);
+                    const size_t at = size_t(first);
+                    auto slice = [&](const std::vector<int32_t> &all) {
+                        return std::vector<int32_t>(all.begin() + at * 14,
+                                                    all.begin() + (at + size_t(n)) * 14);
+                    };
+                    const std::string where = std::string(name) + " from " + std::to_string(first) +
+                                              " by " + std::to_string(size);
+                    EXPECT_EQ(v1, slice(whole.v1)) << where;
+                    EXPECT_EQ(v2,
+                              someArrays ? std::vector<int32_t>(v2.size(), -7) : slice(whole.v2))
+                        << where;
+                    EXPECT_EQ(v3, slice(whole.v3)) << where;
+                    EXPECT_EQ(v4, slice(whole.v4)) << where;
+                    EXPECT_EQ(tags, std::vector<uint32_t>(whole.tags.begin() + first,
+                                                          whole.tags.begin() + first + n))
+                        << where;
+                    EXPECT_EQ(d1, std::vector<double>(whole.c1.begin() + first,
+                                                      whole.c1.begin() + first + n))
+                        << where;
+                }
+                int32_t untouched = -7;
+                for (const auto &[first, n] :
+                     {std::pair{-1, 1}, std::pair{0, -1}, std::pair{whole.count, 1},
+                      std::pair{1, whole.count}, std::pair{INT32_MAX, 1}})
+                    EXPECT_EQ(KavFileLoadDataRange(first, n, &untouched, nullptr, nullptr, nullptr,
+                                                   nullptr, nullptr, nullptr),
+                              0)
+                        << name << " " << first << "+" << n;
+                EXPECT_EQ(untouched, -7);
+                EXPECT_EQ(KavFileLoadDataRange(whole.count, 0, &untouched, nullptr, nullptr,
+                                               nullptr, nullptr, nullptr, nullptr),
+                          1);
+                EXPECT_EQ(KavFileLoadClose(), 1);
+            }
+        }
+        int32_t untouched = -7;
+        EXPECT_EQ(KavFileLoadDataRange(0, 1, &untouched, nullptr, nullptr, nullptr, nullptr,
+                                       nullptr, nullptr),
+                  0);
+        EXPECT_EQ(untouched, -7);
+    }
+}
+
 TEST_F(KavUtilsTest, DamagedOrForeignFilesAreRefused) {
     const Bytes good = ReadBytes(SaveRegular(3, 2));
     struct Case {
@@ -374,6 +456,7 @@ TEST(KavUtilsFixedAnswers, TestFunctions) {
 TEST(KavUtilsLibrary, ExportsExactlyTheCFunctions) {
     const std::set<std::string> expected = {"KavFileLoad",
                                             "KavFileLoadData",
+                                            "KavFileLoadDataRange",
                                             "KavFileLoadClose",
                                             "KavFileSaveRegular",
                                             "KavFileSaveScattered",

@@ -7,10 +7,11 @@
 #include "orvex/errors.h"
 #include "orvex/files.h"
 
+#include <algorithm>
 #include <climits>
 #include <cstring>
 #include <new>
-#include <sys/mman.h>
+#include <vector>
 
 namespace orvex {
 
@@ -31,49 +32,6 @@ bool BeginsWithSurveyFileMark(const std::string &fileName) {
     return marked;
 }
 
-// An array the library fills during a load: one anonymous mapping, zero from the
-// kernel (no pass to clear it) and marked for huge pages, whose pages are given back
-// as the records take their values, so the records grow while the arrays shrink and
-// a load's peak stays near the size of the records it makes. The mapping ends at the
-// page after the last element, so no huge page reaches past it.
-template <typename T> class TransferArray {
-public:
-    explicit TransferArray(size_t count) : bytes_(RoundedToPage(count * sizeof(T))) {
-        if (bytes_ == 0) return;
-        void *block =
-            ::mmap(nullptr, bytes_, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-        if (block == MAP_FAILED) throw std::bad_alloc();
-        ::madvise(block, bytes_, MADV_HUGEPAGE); // a hint; ignored where unsupported
-        data_ = static_cast<T *>(block);
-    }
-    ~TransferArray() {
-        if (data_ != nullptr) ::munmap(data_, bytes_);
-    }
-    TransferArray(const TransferArray &) = delete;
-    TransferArray &operator=(const TransferArray &) = delete;
-
-    T *data() { return data_; }
-    const T &operator[](size_t i) const { return data_[i]; }
-
-    // Gives back the whole pages of the elements before `taken`; they read as zeros
-    // if touched again.
-    void ReleaseBefore(size_t taken) {
-        const size_t end = taken * sizeof(T) / kPage * kPage;
-        if (end <= released_) return;
-        ::madvise(reinterpret_cast<unsigned char *>(data_) + released_, end - released_,
-                  MADV_DONTNEED);
-        released_ = end;
-    }
-
-private:
-    static constexpr size_t kPage = 4096;
-    static size_t RoundedToPage(size_t bytes) { return (bytes + kPage - 1) / kPage * kPage; }
-
-    size_t bytes_;
-    T *data_ = nullptr;
-    size_t released_ = 0;
-};
-
 // The library path; false when the library refuses the file.
 bool LoadThroughLibrary(TKavSurveyData &data, const char *name) {
     char text1[256], text2[256], text3[256];
@@ -88,61 +46,83 @@ bool LoadThroughLibrary(TKavSurveyData &data, const char *name) {
     data.DeviceNumber = device;
     const size_t records = count > 0 ? static_cast<size_t>(count) : 0;
     const bool chaotic = stations == 0 && lines == 0 && xStep == 0.0 && yStep == 0.0;
-    // The records keep no tag, and only a chaotic survey has coordinates.
-    TransferArray<int32_t> value1(records * kChannelCount), value2(records * kChannelCount),
-        value3(records * kChannelCount), value4(records * kChannelCount);
-    TransferArray<double> coord1(chaotic ? records : 0), coord2(chaotic ? records : 0);
-    if (KavFileLoadData(value1.data(), value2.data(), value3.data(), value4.data(), nullptr,
-                        chaotic ? coord1.data() : nullptr,
-                        chaotic ? coord2.data() : nullptr) == 0 ||
-        KavFileLoadClose() == 0)
+
+    // The records come over a piece at a time through small arrays used again for
+    // every piece, so the values pass from the file to the records while they are
+    // in cache and the load needs little memory beyond the records it makes. The
+    // records keep no tag, and only a chaotic survey has coordinates.
+    constexpr size_t kPiece = 1024; // records per transfer, 56 kB an array
+    const size_t pieceSize = std::min(records, kPiece);
+    std::vector<int32_t> value1(pieceSize * kChannelCount), value2(value1.size()),
+        value3(value1.size()), value4(value1.size());
+    std::vector<double> coord1(chaotic ? pieceSize : 0), coord2(coord1.size());
+    auto readPiece = [&](size_t first, size_t size) {
+        return KavFileLoadDataRange(static_cast<int32_t>(first), static_cast<int32_t>(size),
+                                    value1.data(), value2.data(), value3.data(), value4.data(),
+                                    nullptr, chaotic ? coord1.data() : nullptr,
+                                    chaotic ? coord2.data() : nullptr) != 0;
+    };
+    // The first piece is read before anything changes: a library that does not give
+    // the records leaves the data as they were.
+    if (!readPiece(0, pieceSize)) {
+        KavFileLoadClose();
         return true; // accepted but not completed: nothing more changes
-
-    if (!chaotic && (stations < 1 || lines < 1))
-        throw RangeError("The survey data file \"" + std::string(name) +
-                         "\" holds no grid of stations and lines.");
-    if (!chaotic && (int64_t{firstStation} + stations - 1 > INT32_MAX ||
-                     int64_t{firstLine} + lines - 1 > INT32_MAX))
-        throw RangeError("The station or line numbers of \"" + std::string(name) +
-                         "\" exceed the range of the grid.");
-
-    // Records are built in place one by one, each while it is in cache; a
-    // reload into the same object reuses the memory it already holds. The new
-    // records have no working values yet.
-    data.Work.clear();
-    data.Work.shrink_to_fit();
-    data.Stations.clear();
-    data.Stations.reserve(records);
-    if (chaotic) {
-        data.ChaoticGrid = 1;
-        data.MinStation = 0;
-        data.MaxStation = static_cast<int32_t>(records) - 1;
-        data.MinLine = data.MaxLine = 0;
-        data.XStep = data.YStep = 0;
-    } else {
-        data.ChaoticGrid = 0;
-        data.MinStation = firstStation;
-        data.MaxStation = firstStation + stations - 1;
-        data.MinLine = firstLine;
-        data.MaxLine = firstLine + lines - 1;
-        data.XStep = xStep;
-        data.YStep = yStep;
     }
-    constexpr size_t kReleaseEvery = 1024; // records between releases (56 kB an array)
-    for (size_t i = 0; i < records; ++i) {
-        TStationRecord &record = data.Stations.emplace_back();
-        const size_t base = i * kChannelCount;
-        FillRecord(record, &value1[base], &value2[base], &value3[base], &value4[base]);
+    bool changed = false; // records cleared: a failure from here leaves no survey
+    try {
+        if (!chaotic && (stations < 1 || lines < 1))
+            throw RangeError("The survey data file \"" + std::string(name) +
+                             "\" holds no grid of stations and lines.");
+        if (!chaotic && (int64_t{firstStation} + stations - 1 > INT32_MAX ||
+                         int64_t{firstLine} + lines - 1 > INT32_MAX))
+            throw RangeError("The station or line numbers of \"" + std::string(name) +
+                             "\" exceed the range of the grid.");
+
+        // Records are built in place one by one; a reload into the same object
+        // reuses the memory it already holds. The new records have no working values.
+        changed = true;
+        data.Work.clear();
+        data.Work.shrink_to_fit();
+        data.Stations.clear();
+        data.Stations.reserve(records);
         if (chaotic) {
-            record.CoordX = coord1[i];
-            record.CoordY = coord2[i];
+            data.ChaoticGrid = 1;
+            data.MinStation = 0;
+            data.MaxStation = static_cast<int32_t>(records) - 1;
+            data.MinLine = data.MaxLine = 0;
+            data.XStep = data.YStep = 0;
+        } else {
+            data.ChaoticGrid = 0;
+            data.MinStation = firstStation;
+            data.MaxStation = firstStation + stations - 1;
+            data.MinLine = firstLine;
+            data.MaxLine = firstLine + lines - 1;
+            data.XStep = xStep;
+            data.YStep = yStep;
         }
-        if ((i + 1) % kReleaseEvery == 0) {
-            const size_t taken = (i + 1) * kChannelCount;
-            for (TransferArray<int32_t> *array : {&value1, &value2, &value3, &value4})
-                array->ReleaseBefore(taken);
+        for (size_t first = 0; first < records; first += kPiece) {
+            const size_t size = std::min(kPiece, records - first);
+            // The held survey and a range inside its count: the library gives it.
+            if (first > 0 && !readPiece(first, size))
+                throw InputOutputError("The survey data file \"" + std::string(name) +
+                                       "\" could not be read past record " + std::to_string(first) +
+                                       ".");
+            for (size_t i = 0; i < size; ++i) {
+                TStationRecord &record = data.Stations.emplace_back();
+                const size_t base = i * kChannelCount;
+                FillRecord(record, &value1[base], &value2[base], &value3[base], &value4[base]);
+                if (chaotic) {
+                    record.CoordX = coord1[i];
+                    record.CoordY = coord2[i];
+                }
+            }
         }
+    } catch (...) {
+        KavFileLoadClose();
+        if (changed) ClearDataPart(data);
+        throw;
     }
+    KavFileLoadClose();
     data.Loaded = true;
     return true;
 }

@@ -1,6 +1,7 @@
 #include "orvex/survey/survey_data.h"
 
 #include <cmath>
+#include <cstring>
 #if defined(__x86_64__)
 #include <emmintrin.h>
 #endif
@@ -96,8 +97,56 @@ void FillChannel(TStationRecord &record, int channel, int32_t value1, int32_t va
 
 void FillRecord(TStationRecord &record, const int32_t *value1, const int32_t *value2,
                 const int32_t *value3, const int32_t *value4) {
+#if defined(__x86_64__)
+    // Two channels at a time, with the same arithmetic as FillChannel: the squares
+    // and their sum are exact in doubles (the values have 24 bits), the square root
+    // is correctly rounded, and the conversion rounds by the current mode as lrint
+    // does; the magnitude stays below 2^24, so 32 bits hold it.
+    static_assert(kChannelCount % 2 == 0);
+    for (int k = 1; k <= kChannelCount; k += 2) {
+        const size_t i = static_cast<size_t>(k - 1);
+        const __m128d c1 =
+            _mm_cvtepi32_pd(_mm_loadl_epi64(reinterpret_cast<const __m128i *>(value3 + i)));
+        const __m128d c2 =
+            _mm_cvtepi32_pd(_mm_loadl_epi64(reinterpret_cast<const __m128i *>(value4 + i)));
+        _mm_storeu_pd(&record.CurrentComp1[k], c1);
+        _mm_storeu_pd(&record.CurrentComp2[k], c2);
+        const __m128d magnitude = _mm_sqrt_pd(_mm_add_pd(_mm_mul_pd(c1, c1), _mm_mul_pd(c2, c2)));
+        _mm_storel_epi64(reinterpret_cast<__m128i *>(&record.RawCurrent[k]),
+                         _mm_cvtpd_epi32(magnitude));
+    }
+    // Division by 128 toward zero (add 127 to a negative value before the shift),
+    // and the used flags, four channels at a time; the last group, channels 11..14,
+    // overlaps the one before it and gives the flags of 13 and 14 from its upper half.
+    static_assert(kChannelCount == 14);
+    auto load = [](const int32_t *p) {
+        return _mm_loadu_si128(reinterpret_cast<const __m128i *>(p));
+    };
+    auto quotient = [](__m128i v) {
+        return _mm_srai_epi32(_mm_add_epi32(v, _mm_srli_epi32(_mm_srai_epi32(v, 31), 25)), 7);
+    };
+    int32_t *raw1 = &record.RawComp1[1], *raw2 = &record.RawComp2[1];
+    uint8_t *used = &record.ChannelUsed[1];
+    __m128i flags[4];
+    for (size_t g = 0; g < 4; ++g) {
+        const size_t i = g < 3 ? 4 * g : 10;
+        const __m128i q1 = quotient(load(value1 + i)), q2 = quotient(load(value2 + i));
+        _mm_storeu_si128(reinterpret_cast<__m128i *>(raw1 + i), q1);
+        _mm_storeu_si128(reinterpret_cast<__m128i *>(raw2 + i), q2);
+        const __m128i any =
+            _mm_or_si128(_mm_or_si128(q1, q2), _mm_or_si128(load(value3 + i), load(value4 + i)));
+        // 1 where any is non-zero
+        flags[g] = _mm_add_epi32(_mm_cmpeq_epi32(any, _mm_setzero_si128()), _mm_set1_epi32(1));
+    }
+    const __m128i low = _mm_packs_epi32(flags[0], flags[1]);
+    const __m128i high = _mm_packs_epi32(flags[2], _mm_srli_si128(flags[3], 8));
+    alignas(16) uint8_t bytes[16];
+    _mm_store_si128(reinterpret_cast<__m128i *>(bytes), _mm_packus_epi16(low, high));
+    std::memcpy(used, bytes, kChannelCount);
+#else
     for (int k = 1; k <= kChannelCount; ++k)
         FillChannelInline(record, k, value1[k - 1], value2[k - 1], value3[k - 1], value4[k - 1]);
+#endif
 }
 
 } // namespace orvex

@@ -50,6 +50,34 @@ TEST(FillChannel, ScalingRoundingAndUsedTest) {
     }
 }
 
+// A record filled at once equals one filled channel by channel, for every channel
+// position: signs, the 24-bit extremes, values just below a code, zero channels.
+TEST(FillChannel, WholeRecordAsChannelByChannel) {
+    const int32_t edges[] = {0,   1,    -1,      127,      -127, 128, -128,     129,    -129,
+                             255, -255, 8388607, -8388608, 3,    4,   -4000000, 1234567};
+    constexpr size_t kEdges = sizeof edges / sizeof edges[0];
+    for (size_t shift = 0; shift < kEdges * 4; ++shift) {
+        int32_t values[4][kChannelCount];
+        for (int j = 0; j < 4; ++j)
+            for (int c = 0; c < kChannelCount; ++c)
+                values[j][c] = edges[(shift + size_t(c) * 3 + size_t(j) * 7) % kEdges];
+        if (shift % 5 == 0)
+            for (int j = 0; j < 4; ++j)
+                values[j][(shift / 5) % kChannelCount] = 0;
+        TStationRecord whole, byChannel;
+        FillRecord(whole, values[0], values[1], values[2], values[3]);
+        for (int k = 1; k <= kChannelCount; ++k)
+            FillChannel(byChannel, k, values[0][k - 1], values[1][k - 1], values[2][k - 1],
+                        values[3][k - 1]);
+        EXPECT_EQ(whole.RawComp1, byChannel.RawComp1) << shift;
+        EXPECT_EQ(whole.RawComp2, byChannel.RawComp2) << shift;
+        EXPECT_EQ(whole.RawCurrent, byChannel.RawCurrent) << shift;
+        EXPECT_EQ(whole.CurrentComp1, byChannel.CurrentComp1) << shift;
+        EXPECT_EQ(whole.CurrentComp2, byChannel.CurrentComp2) << shift;
+        EXPECT_EQ(whole.ChannelUsed, byChannel.ChannelUsed) << shift;
+    }
+}
+
 TEST(SurveyData, UnusedRecordsAndClearing) {
     TStationRecord record;
     EXPECT_TRUE(RecordUnused(record));
