@@ -97,6 +97,7 @@ void RenderA4Png(benchmark::State &state) {
         png.open(QIODevice::WriteOnly);
         RenderImage(document, 150).save(&png, "PNG");
         benchmark::DoNotOptimize(png.data().size());
+        state.counters["png_kB"] = double(png.data().size()) / 1000;
         document.Close(2);
     }
 }
@@ -186,8 +187,9 @@ void RenderBusyPng(benchmark::State &state) {
             std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         QBuffer png;
         png.open(QIODevice::WriteOnly);
-        image.save(&png, "PNG");
+        WritePng(image, png);
         benchmark::DoNotOptimize(png.data().size());
+        state.counters["png_kB"] = double(png.data().size()) / 1000;
         document.Close(2);
     }
     state.counters["render_ms"] = 1000 * renderSeconds / double(state.iterations());

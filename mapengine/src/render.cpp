@@ -389,6 +389,11 @@ QImage RenderImage(const PlotDocument &document, double dpi) {
     return image;
 }
 
+bool WritePng(const QImage &image, QIODevice &device) {
+    constexpr int kFastestCompression = 80; // the writer's quality 80 is zlib level 1
+    return image.save(&device, "PNG", kFastestCompression);
+}
+
 void ExportDocument(const PlotDocument &document, const std::string &path, double dpi) {
     RequireGuiApplication();
     const std::string name = FileNameOnly(path);
@@ -401,7 +406,7 @@ void ExportDocument(const PlotDocument &document, const std::string &path, doubl
     buffer.open(QIODevice::WriteOnly);
     if (extension == ".png") {
         const QImage image = RenderImage(document, dpi);
-        WritePicture(image.save(&buffer, "PNG"), bytes, path);
+        WritePicture(WritePng(image, buffer), bytes, path);
     } else if (extension == ".svg") {
         constexpr double kSvgDpi = 96;
         const double perCm = kSvgDpi / 2.54;

@@ -30,6 +30,11 @@ void RenderPage(QPainter &painter, const PlotDocument &document, const QTransfor
 // The page as an image at `dpi` dots per inch.
 QImage RenderImage(const PlotDocument &document, double dpi);
 
+// Encodes an image as PNG into `device`; false when it cannot be written. The
+// fastest zlib level: the picture is the same, the file about a tenth larger,
+// and a page of a busy map encodes in about half the time.
+bool WritePng(const QImage &image, QIODevice &device);
+
 // Writes the page to a picture chosen by the file's extension: .png (at `dpi`),
 // .svg or .pdf (vector). All or nothing; throws MapServerError on failure.
 void ExportDocument(const PlotDocument &document, const std::string &path, double dpi = 150);
