@@ -127,9 +127,14 @@ TEST_F(LoadTest, LargeSurveyKeepsEveryRecordsValues) {
 }
 
 TEST_F(LoadTest, ScatteredFileReplacesAnOrthogonalSurvey) {
-    const int32_t count = 6;
+    const int32_t count = 2500; // the records come over in more than one piece
     std::vector<int32_t> v1(count * 14, 128);
-    std::vector<double> c1{50.1, 50.2, 50.3, 50.4, 50.5, 50.6}, c2{30, 31, 32, 33, 34, 35};
+    std::vector<double> c1(count), c2(count);
+    for (int32_t i = 0; i < count; ++i) {
+        c1[size_t(i)] = 50.1 + 0.1 * i;
+        c2[size_t(i)] = 30 + i;
+        v1[size_t(i) * 14 + 13] = 128 * (i % 7 + 1);
+    }
     ASSERT_EQ(KavFileSaveScattered(Path("points.kav").c_str(), nullptr, nullptr, nullptr, nullptr,
                                    nullptr, nullptr, nullptr, &count, v1.data(), nullptr, nullptr,
                                    nullptr, nullptr, c1.data(), c2.data()),
@@ -140,14 +145,17 @@ TEST_F(LoadTest, ScatteredFileReplacesAnOrthogonalSurvey) {
     LoadSurveyFile(data, Path("points.kav"));
     EXPECT_EQ(data.ChaoticGrid, 1);
     EXPECT_EQ(data.MinStation, 0);
-    EXPECT_EQ(data.MaxStation, 5);
+    EXPECT_EQ(data.MaxStation, count - 1);
     EXPECT_EQ(data.MinLine, 0);
     EXPECT_EQ(data.MaxLine, 0);
     EXPECT_EQ(data.XStep, 0);
-    ASSERT_EQ(data.Stations.size(), 6u);
-    EXPECT_EQ(data.Stations[4].CoordX, 50.5);
-    EXPECT_EQ(data.Stations[4].CoordY, 34);
-    EXPECT_EQ(data.Stations[4].RawComp1[14], 1);
+    ASSERT_EQ(data.Stations.size(), size_t(count));
+    for (const size_t i : {size_t(4), size_t(1023), size_t(1024), size_t(2499)}) {
+        EXPECT_EQ(data.Stations[i].CoordX, c1[i]) << i;
+        EXPECT_EQ(data.Stations[i].CoordY, c2[i]) << i;
+        EXPECT_EQ(data.Stations[i].RawComp1[14], int32_t(i % 7 + 1)) << i;
+        EXPECT_EQ(data.Stations[i].RawComp1[13], 1) << i;
+    }
 }
 
 TEST_F(LoadTest, LegacyFileRoundTripAndExactSize) {
