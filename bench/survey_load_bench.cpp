@@ -1,6 +1,7 @@
 // Loading a regular survey of 100,000 records (about 18 MB) and one of 1,000,000
-// into memory, against reading the 100,000-record file's bytes. Reports how far a
-// load raises the resident memory, relative to the records it makes and to the file.
+// into memory, against reading the file's bytes. Reports how far a load raises the
+// resident memory, relative to the records it makes and to the file, and how many
+// plain reads of the file a load takes.
 #include "KavUtils.h"
 #include "orvex/files.h"
 #include "orvex/survey/load.h"
@@ -8,6 +9,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
@@ -48,6 +50,10 @@ const std::string &MillionSurveyPath() {
     return path;
 }
 
+double Seconds(std::chrono::steady_clock::duration d) {
+    return std::chrono::duration<double>(d).count();
+}
+
 void BM_ReadFileBytes(benchmark::State &state) {
     for (auto _ : state) {
         std::string bytes = orvex::ReadWholeFile(SurveyPath());
@@ -77,14 +83,32 @@ void BM_LoadSurveyFile(benchmark::State &state) {
     const std::string &path = state.range(0) == 1000000 ? MillionSurveyPath() : SurveyPath();
     long long peakAboveBaseline = 0;
     size_t records = 0;
+    // Each load is paired with a plain read of the same file just before it, into
+    // memory already touched (the strictest measure), so their ratio holds
+    // whatever the machine's load does to both.
+    std::vector<char> bytes(std::filesystem::file_size(path));
+    double loadSeconds = 0, readSeconds = 0;
     for (auto _ : state) {
+        state.PauseTiming();
+        const auto readStart = std::chrono::steady_clock::now();
+        std::FILE *file = std::fopen(path.c_str(), "rb");
+        if (std::fread(bytes.data(), 1, bytes.size(), file) != bytes.size()) std::abort();
+        std::fclose(file);
+        benchmark::DoNotOptimize(bytes.data());
+        readSeconds += Seconds(std::chrono::steady_clock::now() - readStart);
+        state.ResumeTiming();
+        const auto loadStart = std::chrono::steady_clock::now();
         const long long baseline = resident_memory::ResetPeak();
-        orvex::TKavSurveyData data;
-        orvex::LoadSurveyFile(data, path);
-        records = data.Stations.size();
-        benchmark::DoNotOptimize(data.Stations.data());
-        peakAboveBaseline = resident_memory::PeakSince(baseline);
+        {
+            orvex::TKavSurveyData data;
+            orvex::LoadSurveyFile(data, path);
+            records = data.Stations.size();
+            benchmark::DoNotOptimize(data.Stations.data());
+            peakAboveBaseline = resident_memory::PeakSince(baseline);
+        }
+        loadSeconds += Seconds(std::chrono::steady_clock::now() - loadStart);
     }
+    state.counters["load_over_read"] = loadSeconds / readSeconds;
     const double recordBytes = double(records * sizeof(orvex::TStationRecord));
     const double fileBytes = double(std::filesystem::file_size(path));
     state.counters["records"] = double(records);
