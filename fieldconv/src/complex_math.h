@@ -68,7 +68,15 @@ inline double Abs(Complex z) {
 
 inline Complex Exp(Complex z) {
     const double magnitude = std::exp(z.re);
+#if defined(__GLIBC__)
+    // One argument reduction for both; the C library's sincos gives the bits of its
+    // sin and cos, which the compiler does not merge on its own.
+    double sine, cosine;
+    ::sincos(z.im, &sine, &cosine);
+    return {magnitude * cosine, magnitude * sine};
+#else
     return {magnitude * std::cos(z.im), magnitude * std::sin(z.im)};
+#endif
 }
 
 // Principal square root: real part ≥ 0, the cut along the negative real axis.

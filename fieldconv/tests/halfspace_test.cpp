@@ -8,7 +8,9 @@
 
 #include <cmath>
 #include <complex>
+#include <cstring>
 #include <limits>
+#include <random>
 #include <vector>
 
 namespace fieldconv::test {
@@ -62,6 +64,30 @@ long double H0(double r) {
 double RelativeError(std::complex<double> value, LongComplex reference) {
     return double(std::abs(LongComplex(value) - reference) / std::abs(reference));
 }
+
+// The complex exponential takes sine and cosine from one call of the C library's
+// sincos; it must give the bits of the separate functions, or every inversion
+// would change its results.
+#if defined(__GLIBC__)
+TEST(HalfSpace, SincosKeepsTheBitsOfSinAndCos) {
+    std::mt19937_64 random(11);
+    std::uniform_real_distribution<double> model(-2e3, 2e3), wide(-1e12, 1e12);
+    // Called through pointers the compiler cannot see through, so it does not
+    // merge the two calls into sincos itself.
+    double (*volatile sinFunction)(double) = std::sin;
+    double (*volatile cosFunction)(double) = std::cos;
+    size_t differing = 0;
+    for (int i = 0; i < 200000; ++i) {
+        const double x = i % 4 == 3 ? wide(random) : model(random);
+        double sine, cosine;
+        ::sincos(x, &sine, &cosine);
+        const double expected[2] = {sinFunction(x), cosFunction(x)};
+        differing += std::memcmp(&sine, &expected[0], sizeof(double)) != 0 ||
+                     std::memcmp(&cosine, &expected[1], sizeof(double)) != 0;
+    }
+    EXPECT_EQ(differing, 0u);
+}
+#endif
 
 TEST(HalfSpace, FreeSpaceIsExact) {
     const Complex h = GETHZ(kM, kF, kR2, 0);
