@@ -4,8 +4,8 @@
 #include "orvex/format.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
-#include <unordered_map>
 
 namespace orvex::map {
 
@@ -165,17 +165,35 @@ bool CrossingSegment(const Triangle &t, double level, Segment &s) {
 // The contour lines of one level: its segments, in the order of their cells,
 // joined into polylines through the edges they share.
 PackedLines JoinSegments(const std::vector<Segment> &segments) {
-    // Each crossing point is shared by at most the two triangles of its edge.
-    std::unordered_map<uint64_t, std::pair<int, int>> at;
-    at.reserve(segments.size() * 2);
+    // Each crossing point is shared by at most the two triangles of its edge: an
+    // open-addressed table from edge to its segments (no edge has key 0, since an
+    // edge joins two different vertices), a quarter full at most.
+    struct Slot {
+        uint64_t key = 0;
+        int first = -1, second = -1;
+    };
+    size_t capacity = 16;
+    while (capacity < segments.size() * 8)
+        capacity *= 2;
+    std::vector<Slot> table(capacity);
+    const int shift = 64 - std::countr_zero(capacity);
+    auto find = [&](uint64_t key) -> Slot & {
+        size_t i = static_cast<size_t>((key * 0x9E3779B97F4A7C15ull) >> shift);
+        while (table[i].key != 0 && table[i].key != key)
+            i = (i + 1) & (capacity - 1);
+        return table[i];
+    };
     for (int i = 0; i < static_cast<int>(segments.size()); ++i)
         for (uint64_t key : segments[i].key) {
-            auto [it, fresh] = at.try_emplace(key, i, -1);
-            if (!fresh) it->second.second = i;
+            Slot &slot = find(key);
+            if (slot.key == 0)
+                slot = {key, i, -1};
+            else
+                slot.second = i;
         }
     auto other = [&](uint64_t key, int segment) {
-        const auto &pair = at.at(key);
-        return pair.first == segment ? pair.second : pair.first;
+        const Slot &slot = find(key);
+        return slot.first == segment ? slot.second : slot.first;
     };
 
     PackedLines out;
