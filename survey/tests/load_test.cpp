@@ -93,10 +93,10 @@ TEST_F(LoadTest, RegularSurveyDataFile) {
     EXPECT_EQ(StationWork(std::as_const(data), 5).Current[3], 0);
 }
 
-// A survey large enough that the loader gives the transfer arrays' pages back while it
-// builds the records: every record still gets its own values.
+// A survey that comes over in many pieces, the last one partial: every record still
+// gets its own values.
 TEST_F(LoadTest, LargeSurveyKeepsEveryRecordsValues) {
-    const int32_t stations = 400, lines = 200, first = 0; // 80,000 records, 4.5 MB an array
+    const int32_t stations = 400, lines = 200, first = 0; // 80,000 records, 78 pieces and 128
     const size_t n = size_t(stations) * size_t(lines);
     std::vector<int32_t> v1(n * 14), v2(n * 14), v3(n * 14), v4(n * 14);
     auto code = [](size_t i, int k) { return int32_t((i * 7 + size_t(k)) % 50000); };
