@@ -35,6 +35,15 @@ inline bool StoredChannelPresent(const unsigned char *record, int channel) {
     return bit < 8 ? (record[168] & (1u << bit)) != 0 : (record[169] & (1u << (bit - 8))) != 0;
 }
 
+// A stored value: three big-endian bytes. Four are read, and the arithmetic shift
+// drops the fourth and sign-extends bit 23 (a record's last value is followed by
+// its mask bytes, so the read stays inside the record).
+inline int32_t StoredValue(const unsigned char *p) {
+    uint32_t word;
+    std::memcpy(&word, p, 4);
+    return static_cast<int32_t>(BigEndianWord(word)) >> 8;
+}
+
 // The four values of channel k of a stored record's bytes, sign-extended from 24
 // bits; all 0 for an absent channel.
 inline void DecodeStoredChannel(const unsigned char *record, int channel, int32_t values[4]) {
@@ -42,14 +51,9 @@ inline void DecodeStoredChannel(const unsigned char *record, int channel, int32_
         values[0] = values[1] = values[2] = values[3] = 0;
         return;
     }
-    // Each value is three big-endian bytes: read four, and the arithmetic shift
-    // drops the fourth and sign-extends bit 23.
     const unsigned char *p = record + 12 * (channel - 1);
-    for (int j = 0; j < 4; ++j, p += 3) {
-        uint32_t word;
-        std::memcpy(&word, p, 4);
-        values[j] = static_cast<int32_t>(BigEndianWord(word)) >> 8;
-    }
+    for (int j = 0; j < 4; ++j)
+        values[j] = StoredValue(p + 3 * j);
 }
 
 // The four values of every channel of a stored record's bytes, into the four
@@ -61,15 +65,10 @@ inline void DecodeStoredRecord(const unsigned char *record, int32_t *value1, int
     const unsigned char *p = record;
     for (int c = 0; c < kChannels; ++c, p += 12) {
         const int32_t keep = -static_cast<int32_t>((present >> c) & 1u); // all ones if present
-        uint32_t word[4];
-        std::memcpy(&word[0], p, 4);
-        std::memcpy(&word[1], p + 3, 4);
-        std::memcpy(&word[2], p + 6, 4);
-        std::memcpy(&word[3], p + 9, 4);
-        value1[c] = (static_cast<int32_t>(BigEndianWord(word[0])) >> 8) & keep;
-        value2[c] = (static_cast<int32_t>(BigEndianWord(word[1])) >> 8) & keep;
-        value3[c] = (static_cast<int32_t>(BigEndianWord(word[2])) >> 8) & keep;
-        value4[c] = (static_cast<int32_t>(BigEndianWord(word[3])) >> 8) & keep;
+        value1[c] = StoredValue(p) & keep;
+        value2[c] = StoredValue(p + 3) & keep;
+        value3[c] = StoredValue(p + 6) & keep;
+        value4[c] = StoredValue(p + 9) & keep;
     }
 }
 

@@ -102,7 +102,7 @@ void FillRecord(TStationRecord &record, const int32_t *value1, const int32_t *va
     // and their sum are exact in doubles (the values have 24 bits), the square root
     // is correctly rounded, and the conversion rounds by the current mode as lrint
     // does; the magnitude stays below 2^24, so 32 bits hold it.
-    static_assert(kChannelCount % 2 == 0);
+    static_assert(kChannelCount == 14);
     for (int k = 1; k <= kChannelCount; k += 2) {
         const size_t i = static_cast<size_t>(k - 1);
         const __m128d c1 =
@@ -118,7 +118,6 @@ void FillRecord(TStationRecord &record, const int32_t *value1, const int32_t *va
     // Division by 128 toward zero (add 127 to a negative value before the shift),
     // and the used flags, four channels at a time; the last group, channels 11..14,
     // overlaps the one before it and gives the flags of 13 and 14 from its upper half.
-    static_assert(kChannelCount == 14);
     auto load = [](const int32_t *p) {
         return _mm_loadu_si128(reinterpret_cast<const __m128i *>(p));
     };
