@@ -1,7 +1,6 @@
 #include "orvex/app/view_form.h"
 
 #include <QFrame>
-#include <QGuiApplication>
 #include <QPainter>
 #include <QVBoxLayout>
 
@@ -47,15 +46,6 @@ TViewForm::TViewForm(QWidget *parent)
     outer->setContentsMargins(0, 0, 0, 0);
     outer->addWidget(panel);
     resize(521, 109);
-
-    settle_.setSingleShot(true);
-    settle_.setInterval(300);
-    connect(&settle_, &QTimer::timeout, this, [this] {
-        if (QGuiApplication::mouseButtons() != Qt::NoButton)
-            settle_.start(); // still being dragged
-        else
-            PlaceAtAnchor();
-    });
 }
 
 void TViewForm::ImageChanged() {
@@ -65,21 +55,8 @@ void TViewForm::ImageChanged() {
 void TViewForm::PlaceAtAnchor() {
     QWidget *anchor = anchor_ ? anchor_() : nullptr;
     if (!anchor) return;
-    placing_ = true;
-    const QRect frame = frameGeometry();
     const QRect anchorFrame = anchor->frameGeometry();
-    move(anchorFrame.left(), anchorFrame.top() - frame.height());
-    placing_ = false;
-}
-
-void TViewForm::moveEvent(QMoveEvent *event) {
-    QWidget::moveEvent(event);
-    if (!placing_ && isVisible()) settle_.start();
-}
-
-void TViewForm::resizeEvent(QResizeEvent *event) {
-    QWidget::resizeEvent(event);
-    if (!placing_ && isVisible()) settle_.start();
+    snapBack_.Move({anchorFrame.left(), anchorFrame.top() - frameGeometry().height()});
 }
 
 } // namespace orvex

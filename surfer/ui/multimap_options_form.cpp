@@ -7,7 +7,6 @@
 #include <QCheckBox>
 #include <QGridLayout>
 #include <QGroupBox>
-#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -111,14 +110,6 @@ TForm_MMOptions::TForm_MMOptions(Prompts &prompts, QWidget *parent)
     outer->addLayout(buttons);
     resize(382, 224);
 
-    settle_.setSingleShot(true);
-    settle_.setInterval(300);
-    connect(&settle_, &QTimer::timeout, this, [this] {
-        if (QGuiApplication::mouseButtons() != Qt::NoButton)
-            settle_.start(); // still being dragged
-        else
-            PlaceBelowAnchor();
-    });
     Refresh();
 }
 
@@ -175,26 +166,14 @@ void TForm_MMOptions::SetFilesChosen(int count) {
 void TForm_MMOptions::PlaceBelowAnchor() {
     QWidget *anchor = anchor_ ? anchor_() : nullptr;
     if (!anchor || !anchor->isVisible()) return;
-    placing_ = true;
     const QRect anchorFrame = anchor->frameGeometry();
-    move(anchorFrame.left(), anchorFrame.top() + anchorFrame.height());
-    placing_ = false;
+    snapBack_.Move({anchorFrame.left(), anchorFrame.top() + anchorFrame.height()});
 }
 
 void TForm_MMOptions::showEvent(QShowEvent *event) {
     ShowMultiMapOptions(controls_, filesChosen_);
     Refresh();
     QWidget::showEvent(event);
-}
-
-void TForm_MMOptions::moveEvent(QMoveEvent *event) {
-    QWidget::moveEvent(event);
-    if (!placing_ && isVisible()) settle_.start();
-}
-
-void TForm_MMOptions::resizeEvent(QResizeEvent *event) {
-    QWidget::resizeEvent(event);
-    if (!placing_ && isVisible()) settle_.start();
 }
 
 } // namespace orvex

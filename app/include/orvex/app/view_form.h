@@ -3,8 +3,9 @@
 // the window it belongs to.
 #pragma once
 
+#include "orvex/processing_ui/snap_back.h"
+
 #include <QImage>
-#include <QTimer>
 #include <QWidget>
 
 #include <functional>
@@ -26,16 +27,11 @@ public:
     // left, its bottom at the anchor's top. Nothing happens without an anchor.
     void PlaceAtAnchor();
 
-protected:
-    void moveEvent(QMoveEvent *event) override;
-    void resizeEvent(QResizeEvent *event) override;
-
 private:
     QImage image_;
     QWidget *picture_;
     std::function<QWidget *()> anchor_;
-    QTimer settle_; // a move or resize by the user has ended when it stays quiet
-    bool placing_ = false;
+    SnapBack snapBack_{this, [this] { PlaceAtAnchor(); }};
 };
 
 } // namespace orvex

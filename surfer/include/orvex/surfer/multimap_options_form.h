@@ -4,10 +4,10 @@
 // the multi-map build reads when it runs.
 #pragma once
 
+#include "orvex/processing_ui/snap_back.h"
 #include "orvex/prompts.h"
 #include "orvex/surfer/multimap.h"
 
-#include <QTimer>
 #include <QWidget>
 
 #include <functional>
@@ -37,8 +37,6 @@ public:
 
 protected:
     void showEvent(QShowEvent *event) override;
-    void moveEvent(QMoveEvent *event) override;
-    void resizeEvent(QResizeEvent *event) override;
 
 private:
     QLineEdit *AddEdit(QGridLayout *grid, int row, const char *label, const char *editName,
@@ -51,8 +49,7 @@ private:
     MultiMapOptionsControls controls_;
     int filesChosen_ = 0;
     std::function<QWidget *()> anchor_;
-    QTimer settle_; // a move or resize by the user has ended when it stays quiet
-    bool placing_ = false;
+    SnapBack snapBack_{this, [this] { PlaceBelowAnchor(); }};
 
     QLineEdit *rows_, *columns_, *xSpace_, *ySpace_, *rotation_, *tilt_, *distance_;
     QCheckBox *apply_;
