@@ -97,39 +97,24 @@ namespace {
 
 using State = std::shared_ptr<RecordingSurfer::State>;
 
+// Records a call that only answers, and gives its answer.
+template <typename T> T Answer(const State &state, const char *call, T answer) {
+    state->Record(Call(call));
+    return answer;
+}
+
 class FakeGrid : public IGrid {
 public:
     explicit FakeGrid(State state) : state_(std::move(state)) {}
-    double ZMin() override {
-        state_->Record(Call("Grid.ZMin"));
-        return state_->script.zMin;
-    }
-    double ZMax() override {
-        state_->Record(Call("Grid.ZMax"));
-        return state_->script.zMax;
-    }
+    double ZMin() override { return Answer(state_, "Grid.ZMin", state_->script.zMin); }
+    double ZMax() override { return Answer(state_, "Grid.ZMax", state_->script.zMax); }
 
     // Relief sections.
-    int Columns() override {
-        state_->Record(Call("Grid.Columns"));
-        return state_->script.columns;
-    }
-    double XMin() override {
-        state_->Record(Call("Grid.XMin"));
-        return state_->script.xMin;
-    }
-    double XMax() override {
-        state_->Record(Call("Grid.XMax"));
-        return state_->script.xMax;
-    }
-    double YMin() override {
-        state_->Record(Call("Grid.YMin"));
-        return state_->script.yMin;
-    }
-    double YMax() override {
-        state_->Record(Call("Grid.YMax"));
-        return state_->script.yMax;
-    }
+    int Columns() override { return Answer(state_, "Grid.Columns", state_->script.columns); }
+    double XMin() override { return Answer(state_, "Grid.XMin", state_->script.xMin); }
+    double XMax() override { return Answer(state_, "Grid.XMax", state_->script.xMax); }
+    double YMin() override { return Answer(state_, "Grid.YMin", state_->script.yMin); }
+    double YMax() override { return Answer(state_, "Grid.YMax", state_->script.yMax); }
 
 private:
     State state_;
@@ -157,8 +142,7 @@ public:
     FakeLevels(State state, std::shared_ptr<LevelFills> fills)
         : state_(std::move(state)), fills_(std::move(fills)) {}
     int Count() override {
-        state_->Record(Call("Levels.Count"));
-        return static_cast<int>(fills_->colors.size());
+        return Answer(state_, "Levels.Count", static_cast<int>(fills_->colors.size()));
     }
     std::shared_ptr<ILevel> Item(int k) override {
         state_->Record(Call("Levels.Item", k));
@@ -192,12 +176,10 @@ public:
         state_->Record(Call("Layer.SetShowColorScale", on));
     }
     std::shared_ptr<ILevels> Levels() override {
-        state_->Record(Call("Layer.Levels"));
-        return std::make_shared<FakeLevels>(state_, fills_);
+        return Answer(state_, "Layer.Levels", std::make_shared<FakeLevels>(state_, fills_));
     }
     std::shared_ptr<IGrid> Grid() override {
-        state_->Record(Call("Layer.Grid"));
-        return std::make_shared<FakeGrid>(state_);
+        return Answer(state_, "Layer.Grid", std::make_shared<FakeGrid>(state_));
     }
 
 private:
@@ -265,8 +247,7 @@ public:
         return std::make_shared<FakeAxis>(state_, index);
     }
     std::shared_ptr<ILayers> Layers() override {
-        state_->Record(Call("MapFrame.Layers"));
-        return std::make_shared<FakeLayers>(state_, fills_);
+        return Answer(state_, "MapFrame.Layers", std::make_shared<FakeLayers>(state_, fills_));
     }
 
     // Multi-map pages; a new length keeps the box's top left corner.
@@ -441,19 +422,17 @@ public:
         state_->lastPage = page_;
     }
     std::shared_ptr<IShapes> Shapes() override {
-        state_->Record(Call("PlotDocument.Shapes"));
-        return std::make_shared<FakeShapes>(state_, page_);
+        return Answer(state_, "PlotDocument.Shapes", std::make_shared<FakeShapes>(state_, page_));
     }
     std::shared_ptr<ISelection> Selection() override {
-        state_->Record(Call("PlotDocument.Selection"));
-        return std::make_shared<FakeSelection>(state_, page_);
+        return Answer(state_, "PlotDocument.Selection",
+                      std::make_shared<FakeSelection>(state_, page_));
     }
     void SaveAs(const std::string &file, int options, int format) override {
         state_->Record(Call("PlotDocument.SaveAs", file, options, format));
     }
     std::shared_ptr<IPageSetup> PageSetup() override {
-        state_->Record(Call("PlotDocument.PageSetup"));
-        return std::make_shared<FakePageSetup>(state_);
+        return Answer(state_, "PlotDocument.PageSetup", std::make_shared<FakePageSetup>(state_));
     }
     void Close(int mode, const std::string &file) override {
         state_->Record(Call("PlotDocument.Close", mode, file));
@@ -468,10 +447,7 @@ private:
 class FakeDocuments : public IDocuments {
 public:
     explicit FakeDocuments(State state) : state_(std::move(state)) {}
-    int Count() override {
-        state_->Record(Call("Documents.Count"));
-        return state_->openDocuments;
-    }
+    int Count() override { return Answer(state_, "Documents.Count", state_->openDocuments); }
     void CloseAll(int mode) override {
         state_->Record(Call("Documents.CloseAll", mode));
         state_->openDocuments = 0;
@@ -499,8 +475,7 @@ public:
         state_->visible = visible;
     }
     std::shared_ptr<IDocuments> Documents() override {
-        state_->Record(Call("Application.Documents"));
-        return std::make_shared<FakeDocuments>(state_);
+        return Answer(state_, "Application.Documents", std::make_shared<FakeDocuments>(state_));
     }
     void GridData(std::span<const ServerArgument> arguments) override {
         state_->grids.emplace_back(arguments.begin(), arguments.end());
