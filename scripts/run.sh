@@ -54,18 +54,22 @@ stage "Map of frequency 5 (apparent conductivity, mS/m), written to $out/:"
 stage "Section along line 12 (apparent conductivity, mS/m), written to $out/:"
 "$build/bin/orvex-process" data/demo/demo.kav --along 12 --units cond --out "$out"
 
+# Draws a map document as a picture and says where it is; on failure shows why
+# and stops.
+draw() {
+  if ! "$build/bin/orvex-render" "$1" "$2" >/dev/null 2>"$out/render.log"; then
+    cat "$out/render.log" >&2
+    exit 1
+  fi
+  echo "The $3's picture is $2"
+}
+
 # The same map gridded and drawn by the map server: the data sheet's .grd grid
 # and .srf map document beside it, then the document as a picture.
 stage "Map of frequency 5 gridded and drawn (20 levels, rainbow, colour scale, A4 landscape):"
 "$build/bin/orvex-process" data/demo/demo.kav --units cond --freq 5 --out "$out" \
   --use-surfer --create-map --levels 20 --color-map rainbow --show-scale --landscape
-picture="$(cd "$out" && pwd)/demo_CON_Mod_Surf_f05.png"
-if ! "$build/bin/orvex-render" "$out/demo_CON_Mod_Surf_f05.srf" "$picture" \
-  >/dev/null 2>"$out/render.log"; then
-  cat "$out/render.log" >&2
-  exit 1
-fi
-echo "The map's picture is $picture"
+draw "$out/demo_CON_Mod_Surf_f05.srf" "$(cd "$out" && pwd)/demo_CON_Mod_Surf_f05.png" "map"
 
 # All fourteen frequencies on one page: a batch of map data sheets, laid out by
 # orvex-maps (Create Maps without a display) and drawn as a picture.
@@ -75,10 +79,7 @@ mkdir -p "$pages"
 "$build/bin/orvex-process" data/demo/demo.kav --all --out "$pages" >/dev/null
 "$build/bin/orvex-maps" "$pages"/demo_RES_Mod_Surf_f*.dat --layout 5x3 --flat --levels 15 \
   --out "$pages/frequencies.srf" | tail -n 1
-page="$(cd "$pages" && pwd)/frequencies.png"
-"$build/bin/orvex-render" "$pages/frequencies.srf" "$page" >/dev/null 2>"$out/render.log" ||
-  { cat "$out/render.log" >&2; exit 1; }
-echo "The page's picture is $page"
+draw "$pages/frequencies.srf" "$(cd "$pages" && pwd)/frequencies.png" "page"
 
 # The section along line 12 gridded by the map server, then turned into a relief
 # section over the line's topographic profile (a hill over the ore body).
@@ -86,13 +87,7 @@ stage "Relief section along line 12 (apparent conductivity over the topography):
 "$build/bin/orvex-process" data/demo/demo.kav --along 12 --units cond --out "$out" --use-surfer
 "$build/bin/orvex-relief" "$out/demo_CON_Mod_Surf_pr0012.grd" data/demo/demo_line12_topo.txt \
   --columns 250 --rows 120 --out "$out/demo_line12_relief.srf"
-relief_picture="$(cd "$out" && pwd)/demo_line12_relief.png"
-if ! "$build/bin/orvex-render" "$out/demo_line12_relief.srf" "$relief_picture" \
-  >/dev/null 2>"$out/render.log"; then
-  cat "$out/render.log" >&2
-  exit 1
-fi
-echo "The relief section's picture is $relief_picture"
+draw "$out/demo_line12_relief.srf" "$(cd "$out" && pwd)/demo_line12_relief.png" "relief section"
 
 # With a display, the workbench opens with the demo survey; without one, the
 # headless front end processes surveys from the command line.
