@@ -110,11 +110,9 @@ int32_t KavFileLoad(const char *fileName, char *text1, char *text2, char *text3,
 
 int32_t KavFileLoadData(int32_t *value1, int32_t *value2, int32_t *value3, int32_t *value4,
                         uint32_t *tags, double *coord1, double *coord2) {
-    LibraryState &state = State();
-    if (!state.file) return 0;
-    ReadStoredValues(state.file.get(), state.layout, 0, state.layout.count,
-                     {{value1, value2, value3, value4}, tags, coord1, coord2}, state.readBuffer);
-    return 1;
+    // Every slot of the held survey (none held: the range call refuses).
+    return KavFileLoadDataRange(0, static_cast<int32_t>(State().layout.count), value1, value2,
+                                value3, value4, tags, coord1, coord2);
 }
 
 int32_t KavFileLoadDataRange(int32_t first, int32_t count, int32_t *value1, int32_t *value2,
